@@ -1,0 +1,68 @@
+// The catalogue: volumes, subdirectories and files of a FILEDECK database,
+// held in tables allocated once at the configured limits.
+#pragma once
+
+#include <cstdint>
+
+#include "common/host/host.h"
+
+// The suite's version, written into every database it creates.
+#define FDK_VERSION "3.00"
+#define FDK_RELEASE_DATE "12 Dec 2026"
+
+constexpr uint16_t LIBRARY_MEMBER = 0x8000;
+
+struct VolumeRecord {
+    char label[12];          // 11 characters, blank-padded, and a NUL
+    uint32_t total_bytes;
+    uint32_t free_bytes;
+    uint16_t file_count;
+    uint16_t subdir_count;
+    uint16_t date_indexed;   // DOS date
+    char bootable;
+};
+
+struct FileRecord {
+    char name[9];
+    char ext[4];
+    uint16_t date;
+    uint16_t time;
+    uint32_t size;
+    uint16_t volume;         // bit 15: member of a library file
+    uint16_t parent;         // subdirectory index, or the library file's index
+    char* comment;           // heap string or null
+    char* category;          // heap string or null
+};
+
+// Stored sizes in the database file.
+enum { VOLUME_REST_BYTES = 15, FILE_STORED_BYTES = 25 };
+
+// The 15 bytes after the label, and the 25 stored bytes of a file record.
+void unpack_volume_rest(const unsigned char b[VOLUME_REST_BYTES], VolumeRecord* v);
+void pack_volume_rest(const VolumeRecord* v, unsigned char b[VOLUME_REST_BYTES]);
+void unpack_file(const unsigned char b[FILE_STORED_BYTES], FileRecord* f);
+void pack_file(const FileRecord* f, unsigned char b[FILE_STORED_BYTES]);
+
+extern VolumeRecord* volumes;
+extern char** subdir_name;
+extern uint16_t* subdir_volume;
+extern FileRecord* files;
+extern uint16_t* selection;
+extern unsigned selection_count;
+extern unsigned nv, ns, nf;
+extern char* database_name;
+extern int name_given;
+extern int database_loaded;
+
+void getfdk();
+void freefdk();
+void initroot();
+int allocfdk();      // 0 success, 1 failure (nothing left allocated)
+void releasefdk();   // frees the catalogue and the five tables
+
+// Line reader and writer of the database and configuration formats.
+char* fgetline(char* buf, int n, HostFile* f);
+int fputline(const char* s, HostFile* f);
+// A 16-bit little-endian word; -1 at end of file (FFFFh reads as end of file).
+int getword(HostFile* f);
+int putword(unsigned w, HostFile* f);  // 0 or -1

@@ -137,3 +137,8 @@ std::string host_resolve(const char* name);
 // fails (and the counter drops to 0). Operations on standard output do not count.
 struct HostFaults { int open, write, rename, close, seek; };
 extern HostFaults host_faults;
+
+// The emulated video adapter of the direct video modes draws itself into the
+// terminal through this hook, called before every wait for a key and before
+// the program ends. Null while no direct video mode has been used.
+extern void (*host_video_renderer)();

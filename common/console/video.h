@@ -1,0 +1,15 @@
+// The direct video branch of the console operations (screen modes 1 and 2):
+// cells written straight into the emulated adapter's video memory.
+#pragma once
+
+void video_out_char(int c);
+void video_out_text(const char* s);
+void video_out_blanks(int count);
+void video_out_field(int width, const char* s, unsigned char attr);
+void video_out_newline();
+void video_scr_clear();
+void video_scr_clreol();
+void video_scr_goto(int col, int row);
+void video_scr_return();
+void video_scr_cursor();
+void video_scr_hilite(const char* s);

@@ -1,0 +1,115 @@
+// The catalogue's tables: allocated once at the configured limits, emptied
+// by freefdk, rebuilt by allocfdk when the limits change.
+#include <cstdlib>
+#include <cstring>
+
+#include "common/catalogue/catalogue.h"
+#include "common/config/configuration.h"
+#include "common/console/console.h"
+
+VolumeRecord* volumes = nullptr;
+char** subdir_name = nullptr;
+uint16_t* subdir_volume = nullptr;
+FileRecord* files = nullptr;
+uint16_t* selection = nullptr;
+unsigned selection_count = 0;
+unsigned nv = 0, ns = 0, nf = 0;
+char* database_name = nullptr;
+int name_given = 0;
+int database_loaded = 0;
+
+namespace {
+
+// Every string of the catalogue: subdirectory paths, comments, categories.
+void release_strings()
+{
+    if (subdir_name)
+        for (unsigned i = 0; i < ns; ++i) {
+            std::free(subdir_name[i]);
+            subdir_name[i] = nullptr;
+        }
+    if (files)
+        for (unsigned i = 0; i < nf; ++i) {
+            std::free(files[i].comment);
+            std::free(files[i].category);
+            files[i].comment = files[i].category = nullptr;
+        }
+    nv = ns = nf = 0;
+}
+
+void release_tables()
+{
+    std::free(files);
+    std::free(selection);
+    std::free(subdir_name);
+    std::free(subdir_volume);
+    std::free(volumes);
+    files = nullptr;
+    selection = nullptr;
+    subdir_name = nullptr;
+    subdir_volume = nullptr;
+    volumes = nullptr;
+    selection_count = 0;
+}
+
+// A limit of 0 still gets one entry, so that the root directory always has
+// its place and no table is ever empty.
+std::size_t at_least_one(unsigned n) { return n ? n : 1; }
+
+}  // namespace
+
+void freefdk()
+{
+    if (nv > 0) {
+        out_text("Freeing previously used space, may take a while for large database...");
+        scr_cursor();
+    }
+    release_strings();
+    out_newline();
+}
+
+void initroot()
+{
+    char* root = static_cast<char*>(std::calloc(5, 1));
+    if (root)
+        std::memcpy(root, "Root", 4);
+    subdir_name[0] = root;
+    subdir_volume[0] = 0;
+    ns = 1;
+}
+
+int allocfdk()
+{
+    if (files) {
+        freefdk();
+        release_tables();
+    }
+    files = static_cast<FileRecord*>(std::calloc(at_least_one(config.max_files), sizeof(FileRecord)));
+    if (files)
+        selection = static_cast<uint16_t*>(std::calloc(at_least_one(config.max_files), sizeof(uint16_t)));
+    if (selection)
+        subdir_name = static_cast<char**>(std::calloc(at_least_one(config.max_subdirs), sizeof(char*)));
+    if (subdir_name)
+        subdir_volume =
+            static_cast<uint16_t*>(std::calloc(at_least_one(config.max_subdirs), sizeof(uint16_t)));
+    if (subdir_volume)
+        volumes = static_cast<VolumeRecord*>(
+            std::calloc(at_least_one(config.max_volumes), sizeof(VolumeRecord)));
+    if (!volumes) {
+        release_tables();
+        return 1;
+    }
+    initroot();
+    if (!subdir_name[0]) {
+        release_tables();
+        ns = 0;
+        return 1;
+    }
+    return 0;
+}
+
+void releasefdk()
+{
+    release_strings();
+    release_tables();
+}

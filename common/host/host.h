@@ -142,3 +142,7 @@ extern HostFaults host_faults;
 // terminal through this hook, called before every wait for a key and before
 // the program ends. Null while no direct video mode has been used.
 extern void (*host_video_renderer)();
+
+// Lets a waiting loop give up the processor for a moment (the banner pause
+// reads the clock until its seconds have changed a few times).
+void host_sleep_ms(int ms);

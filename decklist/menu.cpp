@@ -1,0 +1,178 @@
+// DECKLIST's one-key main menu, from which every print product, the loader
+// and the configuration editor are reached.
+#include "decklist/menu.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/catalogue/catalogue.h"
+#include "common/config/configuration.h"
+#include "common/console/console.h"
+#include "decklist/startup.h"
+
+namespace {
+
+const char* const MENU_TEXT =
+    "Options: 1,2,...,9 - \f1-9\t column printing    O - change c\fO\tnfiguration info\n"
+    "         B - list files not \fB\tacked up       Q - \fQ\tuit (\f^Q\t quick)\n"
+    "         C - disk \fC\tovers                    R - \fR\tead printer configuration file\n"
+    "         D - \fD\tisplay statistics             S - push to DO\fS\t\n"
+    "         G - \fG\tet a database from disk       V - List \fV\tolumes (\f^V\t quick)\n"
+    "         L - Disk \fL\tabels                    X - toggle e\fX\tpert mode";
+const char* const PROMPT = "Enter option 1-9,B,C,D,G,L,O,Q,R,S,V,X: ";
+const int PROMPT_COLUMN = 40;
+
+enum { CTRL_Q = 0x11, CTRL_V = 0x16 };
+
+bool have_files()
+{
+    if (nf > 0)
+        return true;
+    message("No files in database!", 4);
+    return false;
+}
+
+bool have_disks()
+{
+    if (nv > 0)
+        return true;
+    message("No disks in database!", 4);
+    return false;
+}
+
+// The print products arrive with the listing, label and volume modules.
+void not_built(const char* what)
+{
+    std::snprintf(work_buffer, WORK_BUFFER_SIZE, "%s: not available in this version yet", what);
+    message(work_buffer, 2);
+}
+
+[[noreturn]] void quit()
+{
+    restore_screen();
+    host_exit(0);
+}
+
+}  // namespace
+
+void show_statistics()
+{
+    std::snprintf(work_buffer, WORK_BUFFER_SIZE,
+                  "\n%10d  files          (%d max)\n%10d  subdirectories (%d max)\n%10d  disks"
+                  "          (%d max)\n%10ld  bytes of (contiguous) memory remaining.\n\nCurrent "
+                  "database name: %s",
+                  nf, config.max_files, ns, config.max_subdirs, nv, config.max_volumes,
+                  host_memory_available(), database_name ? database_name : "");
+    out_text(work_buffer);
+}
+
+void push_to_dos()
+{
+    restore_screen();
+    menu_intact = 0;
+    host_setenv("PROMPT", "EXIT to return>");
+    const char* note = "Loading secondary copy of COMMAND.COM, type EXIT to return to DECKLIST\n";
+    host_write(host_stdout(), note, std::strlen(note));
+    host_flush(host_stdout());
+    if (host_run_shell() != 0)
+        message("Unable to load COMMAND.COM", 3);
+    raw_mode(1);
+}
+
+void main_menu()
+{
+    for (;;) {
+        int prompt_row = config.expert_mode ? 0 : 7;
+        if (!menu_intact) {
+            scr_clear();
+            if (!config.expert_mode)
+                out_line(MENU_TEXT);
+        }
+        if (menu_intact) {
+            scr_goto(PROMPT_COLUMN, prompt_row);
+        } else {
+            scr_goto(0, prompt_row);
+            out_text(PROMPT);
+            menu_intact = 1;
+        }
+        out_blanks(2);
+        out_blanks(-2);
+        int key = get_key_echo(0xFF);
+        stop_requested = 0;
+        if (below_used)
+            scr_clear_lines(prompt_row + 1, config.screen_rows - 1);
+        below_used = 1;
+
+        bool redraw = false;
+        switch (key) {
+        case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+            if (have_files()) {
+                not_built("Column printing");
+                redraw = true;
+            }
+            break;
+        case 'B':
+            if (have_files()) {
+                not_built("The backup report");
+                redraw = true;
+            }
+            break;
+        case 'C':
+            not_built("Disk covers");
+            redraw = true;
+            break;
+        case 'D':
+            show_statistics();
+            break;
+        case 'G':
+            getfdk();
+            break;
+        case 'L':
+            if (have_disks()) {
+                not_built("Disk labels");
+                redraw = true;
+            }
+            break;
+        case 'O':
+            setconf(CONF_EDIT);
+            redraw = true;
+            break;
+        case 'Q':
+            message("Return to DOS (Y/N)? ", 6);
+            if (yes_no(1))
+                quit();
+            break;
+        case CTRL_Q:
+            quit();
+        case 'R':
+            not_built("The printer definition file");
+            break;
+        case 'S':
+            push_to_dos();
+            break;
+        case 'V':
+        case CTRL_V:
+            if (have_disks()) {
+                not_built("The volume listing");
+                redraw = true;
+            }
+            break;
+        case 'X':
+            config.expert_mode = !config.expert_mode;
+            redraw = true;
+            break;
+        default:
+            what(4);
+            break;
+        }
+        if (redraw)
+            menu_intact = 0;
+    }
+}
+
+int decklist_main(int argc, char** argv)
+{
+    startup(DECKLIST, argc, argv);
+    main_menu();
+    return 0;
+}

@@ -1,0 +1,39 @@
+#include "tests/support/state.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "common/catalogue/catalogue.h"
+#include "common/config/configuration.h"
+#include "common/console/console.h"
+#include "common/console/line_input.h"
+
+void reset_program_state()
+{
+    // Console.
+    out_file = host_stdout();
+    menu_intact = 0;
+    below_used = 0;
+    stop_requested = 0;
+    if (!work_buffer)
+        work_buffer = static_cast<char*>(std::malloc(WORK_BUFFER_SIZE));
+    if (work_buffer)
+        std::memset(work_buffer, 0, WORK_BUFFER_SIZE);
+
+    // Catalogue: tables and strings released, counts and flags cleared.
+    releasefdk();
+    nv = ns = nf = 0;
+    name_given = 0;
+    database_loaded = 0;
+    std::free(database_name);
+    database_name = nullptr;
+
+    // Line input.
+    input_aborted = 0;
+
+    // Configuration.
+    std::free(config_name);
+    config_name = nullptr;
+    config.screen_mode = 0;
+    config.screen_rows = 25;
+}

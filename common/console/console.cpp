@@ -23,12 +23,10 @@ int menu_intact = 0;
 int below_used = 0;
 volatile int stop_requested = 0;
 char* work_buffer = nullptr;
-
-namespace {
-
-// Raw-mode memory: the device information found the first time it was read.
 unsigned saved_device_info = 0;
 int device_info_saved = 0;
+
+namespace {
 
 bool direct_video() { return config.screen_mode != SCREEN_DOS; }
 

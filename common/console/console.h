@@ -20,7 +20,10 @@ extern HostFile* out_file;         // where to_screen = 0 writes
 extern int menu_intact;
 extern int below_used;
 extern volatile int stop_requested;
-extern char* work_buffer;          // 512-byte scratch area shared by all modules
+extern char* work_buffer;
+// Raw-mode memory: the device information found the first time it was read.
+extern unsigned saved_device_info;
+extern int device_info_saved;          // 512-byte scratch area shared by all modules
 enum { WORK_BUFFER_SIZE = 512 };
 
 // Output operations.

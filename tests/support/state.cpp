@@ -15,6 +15,19 @@ void reset_program_state()
     menu_intact = 0;
     below_used = 0;
     stop_requested = 0;
+    cursor_offset = 0;
+    start_mode = 0;
+    start_seg = 0;
+    config.raw_wanted = 0;
+    config.pf_ibm_layout = 0;
+    config.expert_mode = 0;
+    device_info_saved = 0;
+    saved_device_info = 0;
+    {
+        const uint16_t colours[12] = {0, 1, 0, 0, 7, 7, 0, 0, 0, 0, 7, 0};
+        std::memcpy(config.colour_table, colours, sizeof colours);
+    }
+    scr_colours(0);
     if (!work_buffer)
         work_buffer = static_cast<char*>(std::malloc(WORK_BUFFER_SIZE));
     if (work_buffer)

@@ -1,0 +1,86 @@
+// DECKLIST as a person meets it: started in a terminal on the sample
+// catalogue, typed at, and left with the terminal restored.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/pty_driver.h"
+
+namespace {
+
+constexpr int WAIT = 15000;
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A working directory holding a copy of the sample catalogue.
+struct Workdir {
+    std::string dir;
+    Workdir()
+    {
+        char tmpl[] = "/tmp/fdk-e2e-XXXXXX";
+        dir = mkdtemp(tmpl);
+        for (const char* name : {"FILEDECK.CNF", "SAMPLE.DIR"}) {
+            std::ofstream out(dir + "/" + name, std::ios::binary);
+            out << slurp(PtyDriver::source(std::string("examples/") + name));
+        }
+    }
+    ~Workdir() { std::system(("rm -rf " + dir).c_str()); }
+};
+
+TEST(DecklistE2E, MenuStatisticsLoadAndQuit)
+{
+    Workdir w;
+    PtyDriver p;
+    ASSERT_TRUE(p.start(PtyDriver::program("decklist"), {"FILEDECK.CNF", "sample.dir"},
+                        {{"FDKICNF", "FILEDECK.CNF"}, {"FDKDISP", "D"}}, w.dir));
+    ASSERT_TRUE(p.wait_for("DECKLIST - Filedeck custom print utility", WAIT)) << p.transcript();
+    ASSERT_TRUE(p.wait_for("Enter option 1-9,B,C,D,G,L,O,Q,R,S,V,X: ", WAIT)) << p.screen().text();
+    EXPECT_NE(p.screen().row(0).find("Options: 1,2,...,9"), std::string::npos);
+
+    p.send("d");
+    ASSERT_TRUE(p.wait_for("Current database name: ", WAIT)) << p.screen().text();
+    EXPECT_NE(p.screen().text().find("SAMPLE.DIR"), std::string::npos) << p.screen().text();
+    EXPECT_NE(p.screen().text().find("files          (3000 max)"), std::string::npos);
+
+    // G with a lower-case partial name, completed from the default and found
+    // whatever its case.
+    p.send("g");
+    ASSERT_TRUE(p.wait_for("ESC to abort:", WAIT)) << p.screen().text();
+    p.send("sample\r");
+    ASSERT_TRUE(p.wait_for("Ready", WAIT)) << p.screen().text();
+
+    // Arrows and a lone ESC are told apart: an arrow at the menu is "What?".
+    p.send("\033[A");
+    ASSERT_TRUE(p.wait_for("What?", WAIT)) << p.screen().text();
+    p.send(" ");
+
+    p.send("q");
+    ASSERT_TRUE(p.wait_for("Return to DOS (Y/N)? ", WAIT)) << p.screen().text();
+    p.send("y");
+    EXPECT_EQ(p.wait_exit(WAIT), 0);
+}
+
+// Piped answers work as typed keys; when they run out the program cannot go
+// on asking: it says so on standard error and ends with status 2.
+TEST(DecklistE2E, PipedInputThatEndsGivesStatusTwo)
+{
+    Workdir w;
+    PtyDriver p;
+    std::string cmd = "printf 'dq' | '" + PtyDriver::program("decklist") +
+                      "' FILEDECK.CNF SAMPLE.DIR >/dev/null 2>err.txt; echo \"status=$?\"; cat err.txt";
+    ASSERT_TRUE(p.start("/bin/sh", {"-c", cmd}, {{"FDKICNF", "FILEDECK.CNF"}}, w.dir));
+    ASSERT_TRUE(p.wait_for("status=2", WAIT)) << p.transcript();
+    EXPECT_TRUE(p.wait_for("Keyboard input ended", WAIT)) << p.transcript();
+    EXPECT_EQ(p.wait_exit(WAIT), 0);
+}
+
+}  // namespace

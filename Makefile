@@ -23,7 +23,7 @@ bench: all
 	./bench/run
 
 fuzz:
-	./scripts/setup
+	./scripts/setup fuzz
 	cmake -S . -B build-fuzz $(GEN) -DCMAKE_CXX_COMPILER=clang++ -DFDK_FUZZ=ON
 	cmake --build build-fuzz -j 2
 	./fuzz/run build-fuzz

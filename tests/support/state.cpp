@@ -7,6 +7,7 @@
 #include "common/config/configuration.h"
 #include "common/console/console.h"
 #include "common/console/line_input.h"
+#include "common/host/video_adapter.h"
 
 void reset_program_state()
 {
@@ -49,4 +50,12 @@ void reset_program_state()
     config_name = nullptr;
     config.screen_mode = 0;
     config.screen_rows = 25;
+
+    // Direct video: the emulated adapters back to power-on, snow avoidance
+    // and the colour mode values as the defaults leave them.
+    host_video_reset();
+    config.snow_check = 0;
+    config.colour_wanted = 0;
+    display_off_value = 0x01;
+    display_on_value = 0x2D;
 }

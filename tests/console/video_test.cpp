@@ -3,6 +3,7 @@
 // the renderer that shows video memory on the terminal.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,8 @@ struct ClreolCase {
     int cleared;
 };
 
+void PrintTo(const ClreolCase& c, std::ostream* os) { *os << "column " << c.col; }
+
 class ClreolTest : public VideoTest, public ::testing::WithParamInterface<ClreolCase> {};
 
 TEST_P(ClreolTest, ClearsFromTheCursorToTheEndOfItsRow)
@@ -292,6 +295,8 @@ struct FieldCase {
     unsigned end;          // cursor_offset afterwards
 };
 
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+
 class FieldTest : public VideoTest, public ::testing::WithParamInterface<FieldCase> {};
 
 TEST_P(FieldTest, WritesExactlyTheWidth)
@@ -332,6 +337,8 @@ struct CursorCase {
     unsigned index_port;
     unsigned other_index_port;
 };
+
+void PrintTo(const CursorCase& c, std::ostream* os) { *os << "mode " << c.mode; }
 
 class CursorPortTest : public VideoTest, public ::testing::WithParamInterface<CursorCase> {};
 
@@ -547,6 +554,8 @@ struct NoSnowCase {
     int snow;
 };
 
+void PrintTo(const NoSnowCase& c, std::ostream* os) { *os << c.name; }
+
 class NoSnowTest : public VideoTest, public ::testing::WithParamInterface<NoSnowCase> {};
 
 TEST_P(NoSnowTest, WritesAtOnce)
@@ -582,6 +591,8 @@ struct BoundsCase {
     int length;        // characters written with out_text
     int last_row;      // where the last character is expected
 };
+
+void PrintTo(const BoundsCase& c, std::ostream* os) { *os << c.name; }
 
 class BoundsTest : public VideoTest, public ::testing::WithParamInterface<BoundsCase> {};
 

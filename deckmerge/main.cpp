@@ -1,0 +1,3 @@
+#include "deckmerge/merge.h"
+
+int main(int argc, char** argv) { return deckmerge_main(argc, argv); }

@@ -1,0 +1,374 @@
+// DECKTAG: streams a FILEDECK database into a new file and gives, on the
+// way, every volume and every subdirectory an identifier entry: a file
+// record with an empty name and extension "ID", placed first among the
+// records of that volume's root directory or of that subdirectory, where a
+// comment and a category for the whole disk or directory can be attached.
+//
+// The output (binary, lines end in a bare LF, words little-endian):
+//
+// | offset      | size      | content                                                  |
+// |-------------|-----------|----------------------------------------------------------|
+// | 0           | 9         | "FILEDECK" LF                                            |
+// | 9           | len + 1   | the suite's version line                                 |
+// | 10 + len    | 2, 2      | nv, ns as read                                           |
+// | 14 + len    | 2         | nf + the entries inserted (patched at the end)           |
+// | then        | 26 each   | the volumes, unchanged                                   |
+// | then        | 2 + line  | the subdirectories, unchanged                            |
+// | then        | 25 each   | the file records, with identifier entries inserted:      |
+// |             |           | name 9 x 00h, ext "ID" 00h 00h, date, time, size 0,      |
+// |             |           | volume v, parent 0 (root) or the subdirectory, and two   |
+// |             |           | blank markers. A library member's parent (offset 23) is  |
+// |             |           | raised by the entries inserted before it.                |
+// |             | 1 [+line] | comment marker: blank, or "C" and the comment line       |
+// |             | 1 [+line] | category marker: blank, or "C" and the category line     |
+//
+// The output is written to a temporary file opened for reading and writing
+// (the count is patched last) and replaces the named file only when the
+// whole copy succeeded; it may never be the input file itself.
+#include "decktag/tag.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/catalogue/catalogue.h"
+#include "common/console/console.h"
+#include "common/console/line_input.h"
+#include "decklist/startup.h"
+
+namespace {
+
+enum { LINE_SIZE = 255 };
+// The largest file count a database can carry and still be read back (a
+// word FFFFh reads as end of file).
+constexpr unsigned long MAX_FILES = 0xFFFE;
+constexpr long NONE = -1;
+
+struct Tag {
+    HostFile* in = nullptr;
+    HostFile* out = nullptr;
+    char* out_name = nullptr;
+    unsigned nv = 0, ns = 0, nf = 0;
+    unsigned inserted = 0;
+
+    ~Tag() { release(); }
+
+    void release()
+    {
+        if (in)
+            host_close(in);
+        in = nullptr;
+        if (out)
+            host_abandon(out);  // a failed run leaves no output behind
+        out = nullptr;
+        std::free(out_name);
+        out_name = nullptr;
+    }
+};
+
+// Thrown on a read or write error or a refusal mid-copy, after its message:
+// the run then ends through the normal end with status 1.
+struct Failed {};
+
+int finish(Tag& t, int status)
+{
+    t.release();
+    scr_clear();
+    raw_mode(2);
+    const char done[] = "** Done **\n";
+    host_write(host_stdout(), done, sizeof done - 1);
+    host_flush(host_stdout());
+    return status;
+}
+
+[[noreturn]] void read_error()
+{
+    message("Error reading input file", 0);
+    throw Failed{};
+}
+
+[[noreturn]] void write_error()
+{
+    message("Error writing output file", 0);
+    throw Failed{};
+}
+
+void put(Tag& t, const void* bytes, std::size_t n)
+{
+    if (host_write(t.out, bytes, n) != n)
+        write_error();
+}
+
+void put_line(Tag& t, const char* s)
+{
+    if (fputline(s, t.out) != 0)
+        write_error();
+}
+
+void put_word(Tag& t, unsigned w)
+{
+    if (putword(w & 0xFFFF, t.out) != 0)
+        write_error();
+}
+
+// Asks for the input until it opens; false after ESC.
+bool open_input(Tag& t, bool ask)
+{
+    for (;;) {
+        if (ask) {
+            out_text("\nEnter name of input database (default is ");
+            out_text(database_name ? database_name : "");
+            out_text("):\n");
+            char* answer = getname(60, 1);
+            database_name = complete_name(answer, database_name, "", 1, 1);
+            if (input_aborted || !database_name)
+                return false;
+        }
+        ask = true;  // a name that does not open is asked for again
+        t.in = host_open(database_name, "rb");
+        if (t.in)
+            return true;
+        std::snprintf(work_buffer, WORK_BUFFER_SIZE, "Can't open file %s", database_name);
+        message(work_buffer, 4);
+    }
+}
+
+// The header of the input; false (after the message) when it is not a
+// database this program can copy.
+bool read_header(Tag& t)
+{
+    char line[10];
+    if (!fgetline(line, 9, t.in))
+        read_error();
+    if (std::strcmp(line, "FILEDECK") != 0) {
+        message("Not a FILEDECK database!", 0);
+        return false;
+    }
+    if (!fgetline(line, 7, t.in))
+        read_error();
+    if (line[0] == '1') {
+        out_line("This is a release 1 database.  It must be loaded and resaved by\nany FILEDECK "
+                 "2.xx or 3.xx version to convert it to a form which this\nroutine can handle.\n");
+        message("Bad version", 0);
+        return false;
+    }
+    int counts[3];
+    for (int& c : counts)
+        if ((c = getword(t.in)) < 0)
+            read_error();
+    t.nv = static_cast<unsigned>(counts[0]);
+    t.ns = static_cast<unsigned>(counts[1]);
+    t.nf = static_cast<unsigned>(counts[2]);
+    std::snprintf(work_buffer, WORK_BUFFER_SIZE, "%u disks, %u subdirectories, %u files", t.nv,
+                  t.ns, t.nf);
+    out_line(work_buffer);
+    return true;
+}
+
+// Asks for the output until it is created; false after ESC.
+bool open_output(Tag& t)
+{
+    char* name = complete_name(const_cast<char*>("ID-ADDED"), database_name, "", 0, 0);
+    for (;;) {
+        out_line("Enter name for output database, different from input name");
+        out_text("Default is ");
+        out_line(name ? name : "");
+        char* answer = getname(60, 1);
+        name = complete_name(answer, name, "", 1, 1);
+        if (input_aborted || !name)
+            break;
+        if (host_same_file(name, database_name)) {
+            // Creating it would destroy the database being read.
+            std::snprintf(work_buffer, WORK_BUFFER_SIZE,
+                          "%s is the input database, the output must be another file", name);
+            message(work_buffer, 4);
+            continue;
+        }
+        if (confirm_overwrite(name))
+            continue;
+        t.out = host_create_replacing(name, "w+b");
+        if (t.out) {
+            t.out_name = name;
+            return true;
+        }
+        std::snprintf(work_buffer, WORK_BUFFER_SIZE, "Can't open output file %s", name);
+        message(work_buffer, 4);
+    }
+    std::free(name);
+    return false;
+}
+
+void copy_volumes_and_subdirectories(Tag& t)
+{
+    for (unsigned i = 0; i < t.nv; ++i) {
+        // The label as the loader reads it: up to 11 characters, or through
+        // a line feed. Every byte read is written, so the records that
+        // follow stay in their places.
+        char label[12];
+        int len = 0;
+        while (len < 11) {
+            int c = host_getc(t.in);
+            if (c == EOF)
+                break;
+            label[len++] = static_cast<char>(c);
+            if (c == '\n')
+                break;
+        }
+        if (len == 0)
+            read_error();
+        unsigned char rest[VOLUME_REST_BYTES];
+        if (host_read(t.in, rest, sizeof rest) != sizeof rest)
+            read_error();
+        put(t, label, static_cast<std::size_t>(len));
+        put(t, rest, sizeof rest);
+    }
+    char path[LINE_SIZE];
+    for (unsigned i = 0; i < t.ns; ++i) {
+        int w = getword(t.in);
+        if (w < 0 || !fgetline(path, LINE_SIZE, t.in))
+            read_error();
+        put_word(t, static_cast<unsigned>(w));
+        put_line(t, path);
+    }
+}
+
+uint16_t get16(const unsigned char* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
+void put16(unsigned char* b, unsigned v)
+{
+    b[0] = static_cast<unsigned char>(v);
+    b[1] = static_cast<unsigned char>(v >> 8);
+}
+
+void insert_entry(Tag& t, unsigned volume, unsigned parent)
+{
+    if (t.nf + t.inserted + 1UL > MAX_FILES) {
+        std::snprintf(work_buffer, WORK_BUFFER_SIZE,
+                      "Too many files: the .ID entries would take the database past %lu files, "
+                      "nothing written",
+                      MAX_FILES);
+        message(work_buffer, 0);
+        throw Failed{};
+    }
+    unsigned char rec[FILE_STORED_BYTES + 2] = {};
+    rec[9] = 'I';
+    rec[10] = 'D';
+    put16(rec + 21, volume);
+    put16(rec + 23, parent);
+    rec[25] = ' ';  // no comment
+    rec[26] = ' ';  // no category
+    put(t, rec, sizeof rec);
+    ++t.inserted;
+}
+
+void copy_marker(Tag& t)
+{
+    int c = host_getc(t.in);
+    if (c == EOF || c == 0xFF)
+        read_error();
+    if (c == ' ') {
+        put(t, " ", 1);
+        return;
+    }
+    char line[LINE_SIZE];
+    if (!fgetline(line, LINE_SIZE, t.in))
+        read_error();
+    put(t, "C", 1);
+    put_line(t, line);
+}
+
+void copy_files(Tag& t)
+{
+    long volume = NONE, parent = NONE;
+    for (unsigned i = 0; i < t.nf; ++i) {
+        unsigned char rec[FILE_STORED_BYTES];
+        if (host_read(t.in, rec, sizeof rec) != sizeof rec)
+            read_error();
+        unsigned word = get16(rec + 21);
+        unsigned v = word & ~static_cast<unsigned>(LIBRARY_MEMBER) & 0xFFFF;
+        bool member = (word & LIBRARY_MEMBER) != 0;
+        char* name = reinterpret_cast<char*>(rec);
+        char* ext = reinterpret_cast<char*>(rec + 9);
+
+        if (static_cast<long>(v) != volume) {
+            volume = v;
+            parent = NONE;
+            if (std::memcmp(name, "DUMMY_EN", 9) == 0 && std::memcmp(ext, "TRY", 4) == 0) {
+                // The placeholder becomes the volume's entry in place.
+                std::memset(name, 0, 9);
+                std::memcpy(ext, "ID\0\0", 4);
+            }
+            if (name[0] != '\0')
+                insert_entry(t, v, 0);
+        }
+        unsigned p = get16(rec + 23);
+        if (!member && p != 0 && static_cast<long>(p) != parent) {
+            parent = p;
+            if (name[0] != '\0')
+                insert_entry(t, v, p);
+        }
+        if (member)  // its library file has moved down by the entries so far
+            put16(rec + 23, (p + t.inserted) & 0xFFFF);
+
+        put(t, rec, sizeof rec);
+        copy_marker(t);
+        copy_marker(t);
+    }
+}
+
+// Corrects the file count in the header once the entries are known.
+void patch_count(Tag& t)
+{
+    if (t.inserted == 0)
+        return;
+    std::snprintf(work_buffer, WORK_BUFFER_SIZE, "\n%u .ID entries made", t.inserted);
+    out_line(work_buffer);
+    if (host_seek(t.out, 14 + static_cast<long>(std::strlen(FDK_VERSION))) != 0) {
+        message("Error positioning to patch number of files", 6);
+        write_error();
+    }
+    put_word(t, t.nf + t.inserted);
+}
+
+}  // namespace
+
+int decktag_main(int argc, char** argv)
+{
+    startup(DECKTAG, argc, argv);
+    Tag t;
+    try {
+        if (!open_input(t, startup_info.arg_count < 2))
+            return finish(t, 0);
+        if (!read_header(t))
+            return finish(t, 1);
+        if (!open_output(t))
+            return finish(t, 0);
+
+        out_text("\nWriting to ");
+        out_text(t.out_name);
+        out_text("...");
+        scr_cursor();
+
+        put_line(t, "FILEDECK");
+        put_line(t, FDK_VERSION);
+        put_word(t, t.nv);
+        put_word(t, t.ns);
+        put_word(t, t.nf);
+        copy_volumes_and_subdirectories(t);
+        copy_files(t);
+        patch_count(t);
+    } catch (const Failed&) {
+        return finish(t, 1);
+    }
+
+    host_close(t.in);
+    t.in = nullptr;
+    HostFile* out = t.out;
+    t.out = nullptr;
+    if (host_close(out) != 0) {
+        // The copy was not put in place under its name: the run failed.
+        message("Error closing output file", 0);
+        return finish(t, 1);
+    }
+    return finish(t, 0);
+}

@@ -45,3 +45,7 @@ enum { CONF_STARTUP = 0, CONF_EDIT = 1, CONF_NOLOAD = 4 };
 void setconf(int mode);
 void set_date_order();
 void default_limits();   // max_files, max_volumes, max_subdirs by available memory
+void defconf();          // the built-in defaults (colours, macros and screen mode stay)
+
+// The largest table limit the editor accepts.
+enum { LIMIT_MAX = 16379 };

@@ -117,8 +117,9 @@ TEST(GetNumber, TakesTheNumberOrTheDefault)
         EXPECT_EQ(s.text().find("Must enter a number (or just hit return for default)") !=
                       std::string::npos,
                   c.error);
-        if (c.typed[0] == '\r')  // the default shows until the first key
+        if (c.typed[0] == '\r') {  // the default shows until the first key
             EXPECT_EQ(s.row(0).substr(0, 6), ": 1000");
+        }
     }
 }
 

@@ -31,7 +31,7 @@ protected:
 
     // Loads `bytes` as DB.DIR without a name prompt, answering every
     // message's key wait.
-    std::string load(const std::string& bytes, int keys = 0)
+    std::string load(const std::string& bytes, int keys = 0, bool want_output = true)
     {
         fake.write_file("DB.DIR", bytes);
         std::free(database_name);
@@ -43,7 +43,7 @@ protected:
         getfdk();
         while (fake.keys_left() > 0)  // keys a message did not take
             host_get_key();
-        return fake.output();
+        return want_output ? fake.output() : std::string();
     }
 
     static DbBuilder two_volumes()
@@ -318,7 +318,7 @@ TEST_F(LoaderTest, RandomAndTruncatedInputsStayInsideTheTables)
                 bytes += static_cast<char>(rng() % 4 ? rng() % 8 : rng());
             break;
         }
-        load(bytes, 2);
+        load(bytes, 2, false);
         ASSERT_LE(nv, config.max_volumes);
         ASSERT_LE(ns, config.max_subdirs);
         ASSERT_LE(nf, config.max_files);

@@ -129,8 +129,8 @@ TEST_F(MenuTest, ExpertModeHidesTheMenuAndPutsThePromptOnRowZero)
 TEST_F(MenuTest, QuitAsksAndQuickQuitDoesNot)
 {
     fake.type("qn");
-    ScreenModel s = run("");
-    EXPECT_NE(s.text().find("Return to DOS (Y/N)? "), std::string::npos);
+    run("");  // ^Q then clears the screen on its way out
+    EXPECT_NE(fake.output().find("Return to DOS (Y/N)? "), std::string::npos);
 
     fake.type("q\r");  // Enter takes the default, Y
     int status = -1;

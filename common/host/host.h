@@ -70,11 +70,15 @@ public:
 
 Host* host();
 void host_install(Host* h);  // null puts the real host back
+bool host_is_real();         // the real host is installed (not a test's)
 
 // Terminal set-up: raw mode on a terminal, restore on every way out.
 void host_console_init();
 void host_terminal_restore();  // normal mode (before a shell, at the end)
 void host_terminal_raw();      // back to raw mode
+// Reads keys from fd instead of standard input (tests feed a pipe); forgets
+// the bytes read ahead and the end of input.
+void host_set_input_fd(int fd);
 
 // Console and keyboard.
 int host_get_key();

@@ -93,10 +93,17 @@ char* alloc_zeroed(std::size_t n)
 // Fails only where the program's design tests the allocation.
 bool buffers(Program p)
 {
-    config.drive_path[0] = alloc_zeroed(4);
-    config.drive_spec[0] = alloc_zeroed(7);
-    config.drive_path[1] = alloc_zeroed(4);
-    config.drive_spec[1] = alloc_zeroed(7);
+    // Blocks left by an earlier start-up in the same process are reused.
+    for (int d = 0; d < 2; ++d) {
+        if (config.drive_path[d])
+            std::memset(config.drive_path[d], 0, 4);
+        else
+            config.drive_path[d] = alloc_zeroed(4);
+        if (config.drive_spec[d])
+            std::memset(config.drive_spec[d], 0, 7);
+        else
+            config.drive_spec[d] = alloc_zeroed(7);
+    }
     if (!work_buffer)
         work_buffer = alloc_zeroed(WORK_BUFFER_SIZE);
     if (p == DECKMERGE || p == DECKTAG)

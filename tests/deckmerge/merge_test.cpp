@@ -32,6 +32,17 @@ int merge(std::vector<std::string> args)
 
 const std::vector<std::string> ALL_ARGS = {"*", "A", "B", "OUT", "-", "-"};
 
+// What the program wrote, with the console's CR LF line ends as plain LF.
+std::string text(FakeHost& fake)
+{
+    std::string out = fake.output();
+    std::string plain;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (!(out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n'))
+            plain += out[i];
+    return plain;
+}
+
 std::size_t count(const std::string& text, const std::string& what)
 {
     std::size_t n = 0;
@@ -93,8 +104,8 @@ std::string input(const std::string& tag)
 TEST(Merge, MergesTwoDatabasesByteForByte)
 {
     Scene s(input("A"), input("B"));
-    ASSERT_EQ(merge(ALL_ARGS), 0) << s.fake.output();
-    std::string out = s.fake.output();
+    ASSERT_EQ(merge(ALL_ARGS), 0) << text(s.fake);
+    std::string out = text(s.fake);
     EXPECT_NE(out.find("** Done **\n"), std::string::npos);
     EXPECT_NE(out.find(s.fake.path("A.DIR") + ": 2 disks, 3 subdirectories, 10 files"),
               std::string::npos);
@@ -169,7 +180,7 @@ TEST(Merge, DuplicateLabelsReportedOncePerGroup)
             s.fake.keys({' '});
         EXPECT_EQ(merge(ALL_ARGS), 0);
         EXPECT_EQ(s.fake.keys_left(), 0u);
-        std::string out = s.fake.output();
+        std::string out = text(s.fake);
         EXPECT_EQ(count(out, "Error: duplicate volume name "), c.reported.size());
         for (std::string l : c.reported) {
             l.resize(11, ' ');
@@ -209,7 +220,7 @@ TEST(Merge, UnusableInputsStopBeforeTheOutputExists)
         s.fake.keys({' '});  // the message's key wait
         EXPECT_EQ(merge(ALL_ARGS), 1);
         EXPECT_EQ(s.fake.keys_left(), 0u);
-        std::string out = s.fake.output();
+        std::string out = text(s.fake);
         for (const std::string& m : c.messages)
             EXPECT_NE(out.find(m), std::string::npos) << m;
         EXPECT_EQ(out.find("** Done **"), std::string::npos);
@@ -222,9 +233,9 @@ TEST(Merge, Release1NamesTheInputAsTyped)
 {
     Scene s(DbBuilder().volume("GOOD").bytes(), "");
     s.fake.write_file("OLD.DIR", DbBuilder().release1().volume("OLD").bytes());
-    s.fake.type("A\rOLD\r ");
+    s.fake.type(s.fake.path("A") + "\r" + s.fake.path("OLD") + "\r ");
     EXPECT_EQ(merge({}), 1);
-    EXPECT_NE(s.fake.output().find("\nOLD is a release 1 database."), std::string::npos);
+    EXPECT_NE(text(s.fake).find("/OLD is a release 1 database."), std::string::npos);
     EXPECT_FALSE(s.fake.exists("MERGED.DIR"));
 }
 
@@ -266,7 +277,7 @@ TEST(Merge, CommonCategoryForTheFirstInputOnly)
         s.fake.type(c.typed);
         EXPECT_EQ(merge(c.args), 0);
         EXPECT_EQ(s.fake.keys_left(), 0u);
-        std::string out = s.fake.output();
+        std::string out = text(s.fake);
         EXPECT_EQ(count(out, "Enter common category for files from first database:"),
                   c.asked_first ? 1u : 0u);
         EXPECT_EQ(count(out, "Enter common category for files from second database:"),
@@ -283,7 +294,7 @@ TEST(Merge, DashArgumentsMeanNoCategory)
     Scene s(DbBuilder().volume("A").file("F", "TXT").bytes(),
             DbBuilder().volume("B").file("G", "TXT").bytes());
     ASSERT_EQ(merge(ALL_ARGS), 0);
-    EXPECT_EQ(s.fake.output().find("Enter common category"), std::string::npos);
+    EXPECT_EQ(text(s.fake).find("Enter common category"), std::string::npos);
     DbBuilder want;
     want.version(FDK_VERSION).volume("A").volume("B").file("F", "TXT").file("G", "TXT", 0, 0, 0, 1);
     EXPECT_EQ(s.fake.read_file("OUT.DIR"), want.bytes());
@@ -318,18 +329,18 @@ TEST(Merge, NamesFromThePrompts)
 {
     Scene s(DbBuilder().volume("A").bytes(), DbBuilder().volume("B").bytes());
     s.fake.type("\r ");  // no name, and the message's key
-    s.fake.type("A\rB\r");
+    s.fake.type(s.fake.path("A") + "\r" + s.fake.path("B") + "\r");
     s.fake.type("\r ");  // no output name, and the message's key
-    s.fake.type("OUT\r\r\r");
-    ASSERT_EQ(merge({}), 0) << s.fake.output();
+    s.fake.type(s.fake.path("OUT") + "\r\r\r");
+    ASSERT_EQ(merge({}), 0) << text(s.fake);
     EXPECT_EQ(s.fake.keys_left(), 0u);
-    std::string out = s.fake.output();
+    std::string out = text(s.fake);
     EXPECT_EQ(count(out, "Enter name of first input database: "), 2u);
     EXPECT_EQ(count(out, "Need a file name!"), 1u);
     EXPECT_EQ(count(out, "Enter name of second input database: "), 1u);
     EXPECT_EQ(count(out, "Enter name for merged database: "), 2u);
     EXPECT_EQ(count(out, "Need an output file name"), 1u);
-    EXPECT_NE(out.find("A: 1 disks, 1 subdirectories, 0 files"), std::string::npos);
+    EXPECT_NE(out.find("/A: 1 disks, 1 subdirectories, 0 files"), std::string::npos);
     EXPECT_EQ(s.fake.read_file("OUT.DIR"),
               DbBuilder().version(FDK_VERSION).volume("A").volume("B").bytes());
 }
@@ -337,13 +348,15 @@ TEST(Merge, NamesFromThePrompts)
 // ESC at a name question ends normally, with no output file.
 TEST(Merge, EscAtANamePromptEndsWithDone)
 {
-    for (const char* typed : {"\x1b", "A\rB\r\x1b"}) {
-        SCOPED_TRACE(typed);
+    for (bool at_output : {false, true}) {
+        SCOPED_TRACE(at_output);
         Scene s(DbBuilder().volume("A").bytes(), DbBuilder().volume("B").bytes());
-        s.fake.type(typed);
+        if (at_output)
+            s.fake.type(s.fake.path("A") + "\r" + s.fake.path("B") + "\r");
+        s.fake.keys({KEY_ESC});
         EXPECT_EQ(merge({}), 0);
         EXPECT_EQ(s.fake.keys_left(), 0u);
-        EXPECT_NE(s.fake.output().find("** Done **\n"), std::string::npos);
+        EXPECT_NE(text(s.fake).find("** Done **\n"), std::string::npos);
         EXPECT_FALSE(s.fake.exists("MERGED.DIR"));
     }
 }
@@ -357,7 +370,7 @@ TEST(Merge, ExistingOutputNeedsConsent)
         s.fake.write_file("OUT.DIR", "old contents");
         s.fake.type(agree ? "y" : "n");
         EXPECT_EQ(merge(ALL_ARGS), 0);
-        EXPECT_NE(s.fake.output().find("already exists, OK to overwrite it (Y/N)? "),
+        EXPECT_NE(text(s.fake).find("already exists, OK to overwrite it (Y/N)? "),
                   std::string::npos);
         EXPECT_EQ(s.fake.read_file("OUT.DIR"),
                   agree ? DbBuilder().version(FDK_VERSION).volume("A").volume("B").bytes()
@@ -391,7 +404,7 @@ TEST(Merge, CountOverflowIsRefused)
                 DbBuilder().counts(c.nv2, c.ns2, c.nf2).bytes());
         s.fake.keys({' '});  // the refusal's or the read error's key wait
         EXPECT_EQ(merge({"*", "A", "B", "OUT", "-", "-"}), 1);
-        std::string out = s.fake.output();
+        std::string out = text(s.fake);
         EXPECT_EQ(out.find("Merged database too large: ") != std::string::npos, c.refused);
         EXPECT_EQ(out.find("Error reading input file") != std::string::npos, !c.refused);
         EXPECT_FALSE(s.fake.exists("OUT.DIR"));
@@ -416,7 +429,7 @@ TEST(Merge, ReadErrorLeavesNoOutput)
         s.fake.keys({' '});
         EXPECT_EQ(merge(ALL_ARGS), 1);
         EXPECT_EQ(s.fake.keys_left(), 0u);
-        EXPECT_NE(s.fake.output().find("Error reading input file " + s.fake.path("B.DIR")),
+        EXPECT_NE(text(s.fake).find("Error reading input file " + s.fake.path("B.DIR")),
                   std::string::npos);
         if (existed)
             EXPECT_EQ(s.fake.read_file("OUT.DIR"), "previous merge");
@@ -439,7 +452,7 @@ TEST(Merge, DamagedRecordsAreReadErrors)
         Scene s(DbBuilder().volume("GOOD").bytes(), damaged);
         s.fake.keys({' '});
         EXPECT_EQ(merge(ALL_ARGS), 1);
-        EXPECT_NE(s.fake.output().find("Error reading input file"), std::string::npos);
+        EXPECT_NE(text(s.fake).find("Error reading input file"), std::string::npos);
         EXPECT_FALSE(s.fake.exists("OUT.DIR"));
     }
 }
@@ -464,7 +477,7 @@ TEST(Merge, OutputFailures)
         s.fake.keys({' '});
         host_faults = c.faults;
         EXPECT_EQ(merge(ALL_ARGS), 1);
-        EXPECT_NE(s.fake.output().find(c.text), std::string::npos);
+        EXPECT_NE(text(s.fake).find(c.text), std::string::npos);
         EXPECT_FALSE(s.fake.exists("OUT.DIR"));
     }
 }

@@ -11,6 +11,7 @@
 #include "decktag/tag.h"
 #include "tests/support/db_builder.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/state.h"
 
 namespace {
 
@@ -28,6 +29,17 @@ int tag(std::vector<std::string> args)
     } catch (const ProgramExit& e) {
         return e.status;
     }
+}
+
+// What the program wrote, with the console's CR LF line ends as plain LF.
+std::string text(FakeHost& fake)
+{
+    std::string out = fake.output();
+    std::string plain;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (!(out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n'))
+            plain += out[i];
+    return plain;
 }
 
 std::size_t count(const std::string& text, const std::string& what)
@@ -175,10 +187,10 @@ TEST(Tag, IdentifierEntriesByteForByte)
         SCOPED_TRACE(c.name);
         Scene s(c.in.bytes());
         s.fake.type("OUT\r");
-        EXPECT_EQ(tag(ARGS), 0) << s.fake.output();
+        EXPECT_EQ(tag(ARGS), 0) << text(s.fake);
         EXPECT_EQ(s.fake.keys_left(), 0u);
         EXPECT_EQ(s.fake.read_file("OUT.DIR"), c.want.bytes());
-        std::string out = s.fake.output();
+        std::string out = text(s.fake);
         if (c.inserted)
             EXPECT_EQ(count(out, "\n" + std::to_string(c.inserted) + " .ID entries made"), 1u);
         else
@@ -208,7 +220,7 @@ TEST(Tag, HeaderCountIsPatched)
     EXPECT_EQ(word(head.size()), 2);
     EXPECT_EQ(word(head.size() + 2), 1);
     EXPECT_EQ(word(head.size() + 4), 102);
-    EXPECT_NE(s.fake.output().find("100 files"), std::string::npos);
+    EXPECT_NE(text(s.fake).find("100 files"), std::string::npos);
 }
 
 // Its own output needs no entries: the copy is the same, count unchanged.
@@ -222,11 +234,12 @@ TEST(Tag, RunningOnItsOwnOutputAddsNothing)
     const std::string first = s.fake.read_file("OUT.DIR");
     EXPECT_NE(first, in.bytes());
 
+    reset_program_state();  // a second run in the same process starts afresh
     s.fake.clear_output();
     s.fake.type("AGAIN\r");
     ASSERT_EQ(tag({"*", "OUT"}), 0);
     EXPECT_EQ(s.fake.read_file("AGAIN.DIR"), first);
-    EXPECT_EQ(s.fake.output().find(".ID entries made"), std::string::npos);
+    EXPECT_EQ(text(s.fake).find(".ID entries made"), std::string::npos);
 }
 
 // The output may not be the input, however it is spelled: the answer is
@@ -241,7 +254,7 @@ TEST(Tag, OutputNamingTheInputIsRefused)
     s.fake.type("IN\rLINK\rSYM\rin.dir\rOUT\r");
     ASSERT_EQ(tag(ARGS), 0);
     EXPECT_EQ(s.fake.keys_left(), 0u);
-    std::string out = s.fake.output();
+    std::string out = text(s.fake);
     EXPECT_EQ(count(out, "is the input database, the output must be another file"), 4u);
     EXPECT_EQ(count(out, "Enter name for output database, different from input name"), 5u);
     EXPECT_EQ(s.fake.read_file("IN.DIR"), in.bytes());
@@ -262,9 +275,9 @@ TEST(Tag, NamesFromThePrompts)
     s.fake.type("NOPE\rIN\r");
     s.fake.type("\rn");  // the default exists: declined
     s.fake.type("NEW\r");
-    ASSERT_EQ(tag({}), 0) << s.fake.output();
+    ASSERT_EQ(tag({}), 0) << text(s.fake);
     EXPECT_EQ(s.fake.keys_left(), 0u);
-    std::string out = s.fake.output();
+    std::string out = text(s.fake);
     EXPECT_NE(out.find("\nEnter name of input database (default is " + s.fake.path("FILEDECK.DIR") +
                        "):\n"),
               std::string::npos);
@@ -282,7 +295,7 @@ TEST(Tag, MissingInputFromTheCommandLineIsAskedFor)
     Scene s(DbBuilder().volume("WORK").bytes());
     s.fake.type("IN\rOUT\r");
     ASSERT_EQ(tag({"*", "GONE"}), 0);
-    EXPECT_NE(s.fake.output().find("Can't open file " + s.fake.path("GONE.DIR")), std::string::npos);
+    EXPECT_NE(text(s.fake).find("Can't open file " + s.fake.path("GONE.DIR")), std::string::npos);
     EXPECT_TRUE(s.fake.exists("OUT.DIR"));
 }
 
@@ -295,7 +308,7 @@ TEST(Tag, EscEndsWithDone)
         s.fake.type(typed);
         EXPECT_EQ(tag({}), 0);
         EXPECT_EQ(s.fake.keys_left(), 0u);
-        EXPECT_NE(s.fake.output().find("** Done **\n"), std::string::npos);
+        EXPECT_NE(text(s.fake).find("** Done **\n"), std::string::npos);
         EXPECT_FALSE(s.fake.exists("ID-ADDED.DIR"));
     }
 }
@@ -341,7 +354,7 @@ TEST(Tag, FailuresEndWithStatusOneAndNoOutput)
         host_faults = c.faults;
         EXPECT_EQ(tag(ARGS), 1);
         EXPECT_EQ(s.fake.keys_left(), 0u);
-        std::string out = s.fake.output();
+        std::string out = text(s.fake);
         for (const std::string& m : c.messages)
             EXPECT_NE(out.find(m), std::string::npos) << m;
         EXPECT_NE(out.find("** Done **\n"), std::string::npos);

@@ -31,9 +31,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "common/catalogue/catalogue.h"
+#include "common/catalogue/record_stream.h"
 #include "common/console/console.h"
 #include "common/console/line_input.h"
 #include "deckmerge/hugesort.h"
@@ -50,6 +52,7 @@ struct Input {
     std::string name;  // as typed or given: what the messages show
     std::string path;  // with the .DIR default applied
     HostFile* file = nullptr;
+    std::unique_ptr<RecordReader> reader;
     unsigned nv = 0, ns = 0, nf = 0;
 };
 
@@ -57,6 +60,7 @@ struct Input {
 struct Merge {
     Input in[2];
     HostFile* out = nullptr;
+    std::unique_ptr<RecordWriter> writer;
     unsigned char* labels = nullptr;
     bool has_category[2] = {false, false};
     std::string category[2];
@@ -67,10 +71,12 @@ struct Merge {
     void release()
     {
         for (Input& i : in) {
+            i.reader.reset();
             if (i.file)
                 host_close(i.file);
             i.file = nullptr;
         }
+        writer.reset();
         if (out)
             host_abandon(out);  // a failed merge leaves no output behind
         out = nullptr;
@@ -147,8 +153,10 @@ void open_input(Merge& m, Input& in)
         message(work_buffer, 0);
         abort_run(m);
     }
+    in.reader = std::make_unique<RecordReader>(in.file);
+    RecordReader& r = *in.reader;
     char line[10];
-    if (!fgetline(line, 9, in.file))
+    if (!r.line(line, 9))
         read_error(m);
     if (std::strcmp(line, "FILEDECK") != 0) {
         std::snprintf(work_buffer, WORK_BUFFER_SIZE, "%s is not a FILEDECK database!",
@@ -156,7 +164,7 @@ void open_input(Merge& m, Input& in)
         message(work_buffer, 0);
         abort_run(m);
     }
-    if (!fgetline(line, 7, in.file))
+    if (!r.line(line, 7))
         read_error(m);
     if (line[0] == '1') {
         out_text(in.name.c_str());
@@ -167,7 +175,7 @@ void open_input(Merge& m, Input& in)
     }
     int counts[3];
     for (int& c : counts)
-        if ((c = getword(in.file)) < 0)
+        if ((c = r.word()) < 0)
             read_error(m);
     in.nv = static_cast<unsigned>(counts[0]);
     in.ns = static_cast<unsigned>(counts[1]);
@@ -264,19 +272,19 @@ void common_categories(Merge& m)
 
 void put(Merge& m, const void* bytes, std::size_t n)
 {
-    if (host_write(m.out, bytes, n) != n)
+    if (!m.writer->write(bytes, n))
         write_error(m);
 }
 
 void put_line(Merge& m, const char* s)
 {
-    if (fputline(s, m.out) != 0)
+    if (!m.writer->line(s))
         write_error(m);
 }
 
 void put_word(Merge& m, unsigned w)
 {
-    if (putword(w & 0xFFFF, m.out) != 0)
+    if (!m.writer->word(w & 0xFFFF))
         write_error(m);
 }
 
@@ -289,21 +297,12 @@ void copy_volumes(Merge& m)
             // The label as the loader reads it: up to 11 characters, or
             // through a line feed.
             char label[LABEL_ENTRY];
-            int len = 0;
-            while (len < 11) {
-                int c = host_getc(in.file);
-                if (c == EOF)
-                    break;
-                label[len++] = static_cast<char>(c);
-                if (c == '\n')
-                    break;
-            }
+            int len = in.reader->label(label);
             if (len == 0)
                 read_error(m);
-            label[len] = '\0';
             std::memcpy(m.labels + static_cast<std::size_t>(at) * LABEL_ENTRY, label, len + 1);
             unsigned char rest[VOLUME_REST_BYTES];
-            if (host_read(in.file, rest, sizeof rest) != sizeof rest)
+            if (in.reader->read(rest, sizeof rest) != sizeof rest)
                 read_error(m);
             // Every byte read is written, a NUL in a damaged label too, so
             // the records that follow stay in their places.
@@ -347,8 +346,8 @@ void copy_subdirectories(Merge& m)
         m.reading = &in;
         unsigned add = k == 0 ? 0 : m.in[0].nv;
         for (unsigned i = 0; i < in.ns; ++i) {
-            int w = getword(in.file);
-            if (w < 0 || !fgetline(path, LINE_SIZE, in.file))
+            int w = in.reader->word();
+            if (w < 0 || !in.reader->line(path, LINE_SIZE))
                 read_error(m);
             if (k == 1 && i == 0)
                 continue;  // the shared "Root" stands for the second input's own
@@ -359,9 +358,9 @@ void copy_subdirectories(Merge& m)
 }
 
 // Copies one marker and its line; `fill` is written for a blank marker when given.
-void marker(Merge& m, HostFile* f, const std::string* fill)
+void marker(Merge& m, RecordReader& r, const std::string* fill)
 {
-    int c = host_getc(f);
+    int c = r.getc();
     if (c == EOF || c == 0xFF)
         read_error(m);
     if (c == ' ') {
@@ -374,7 +373,7 @@ void marker(Merge& m, HostFile* f, const std::string* fill)
         return;
     }
     char line[LINE_SIZE];
-    if (!fgetline(line, LINE_SIZE, f))
+    if (!r.line(line, LINE_SIZE))
         read_error(m);
     put(m, "C", 1);
     put_line(m, line);
@@ -396,7 +395,7 @@ void copy_files(Merge& m)
         const std::string* fill = m.has_category[k] ? &m.category[k] : nullptr;
         for (unsigned i = 0; i < in.nf; ++i) {
             unsigned char rec[FILE_STORED_BYTES];
-            if (host_read(in.file, rec, sizeof rec) != sizeof rec)
+            if (in.reader->read(rec, sizeof rec) != sizeof rec)
                 read_error(m);
             if (k == 1) {
                 // The stored bytes are renumbered where they lie, so every
@@ -411,8 +410,8 @@ void copy_files(Merge& m)
                 put16(rec + 23, parent & 0xFFFF);
             }
             put(m, rec, sizeof rec);
-            marker(m, in.file, nullptr);
-            marker(m, in.file, fill);
+            marker(m, *in.reader, nullptr);
+            marker(m, *in.reader, fill);
         }
     }
 }
@@ -459,6 +458,7 @@ int deckmerge_main(int argc, char** argv)
         message(work_buffer, 0);
         abort_run(m);
     }
+    m.writer = std::make_unique<RecordWriter>(m.out);
 
     common_categories(m);
 
@@ -472,6 +472,8 @@ int deckmerge_main(int argc, char** argv)
     duplicate_labels(m);
     copy_subdirectories(m);
     copy_files(m);
+    if (!m.writer->flush())
+        write_error(m);
 
     for (Input& in : m.in) {
         host_close(in.file);

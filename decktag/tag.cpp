@@ -30,9 +30,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "common/catalogue/catalogue.h"
+#include "common/catalogue/record_stream.h"
 #include "common/console/console.h"
 #include "common/console/line_input.h"
 #include "decklist/startup.h"
@@ -48,6 +50,8 @@ constexpr long NONE = -1;
 struct Tag {
     HostFile* in = nullptr;
     HostFile* out = nullptr;
+    std::unique_ptr<RecordReader> reader;
+    std::unique_ptr<RecordWriter> writer;
     char* out_name = nullptr;
     unsigned nv = 0, ns = 0, nf = 0;
     unsigned inserted = 0;
@@ -56,6 +60,8 @@ struct Tag {
 
     void release()
     {
+        reader.reset();
+        writer.reset();
         if (in)
             host_close(in);
         in = nullptr;
@@ -96,19 +102,19 @@ int finish(Tag& t, int status)
 
 void put(Tag& t, const void* bytes, std::size_t n)
 {
-    if (host_write(t.out, bytes, n) != n)
+    if (!t.writer->write(bytes, n))
         write_error();
 }
 
 void put_line(Tag& t, const char* s)
 {
-    if (fputline(s, t.out) != 0)
+    if (!t.writer->line(s))
         write_error();
 }
 
 void put_word(Tag& t, unsigned w)
 {
-    if (putword(w & 0xFFFF, t.out) != 0)
+    if (!t.writer->word(w & 0xFFFF))
         write_error();
 }
 
@@ -127,8 +133,10 @@ bool open_input(Tag& t, bool ask)
         }
         ask = true;  // a name that does not open is asked for again
         t.in = host_open(database_name, "rb");
-        if (t.in)
+        if (t.in) {
+            t.reader = std::make_unique<RecordReader>(t.in);
             return true;
+        }
         std::snprintf(work_buffer, WORK_BUFFER_SIZE, "Can't open file %s", database_name);
         message(work_buffer, 4);
     }
@@ -138,14 +146,15 @@ bool open_input(Tag& t, bool ask)
 // database this program can copy.
 bool read_header(Tag& t)
 {
+    RecordReader& r = *t.reader;
     char line[10];
-    if (!fgetline(line, 9, t.in))
+    if (!r.line(line, 9))
         read_error();
     if (std::strcmp(line, "FILEDECK") != 0) {
         message("Not a FILEDECK database!", 0);
         return false;
     }
-    if (!fgetline(line, 7, t.in))
+    if (!r.line(line, 7))
         read_error();
     if (line[0] == '1') {
         out_line("This is a release 1 database.  It must be loaded and resaved by\nany FILEDECK "
@@ -155,7 +164,7 @@ bool read_header(Tag& t)
     }
     int counts[3];
     for (int& c : counts)
-        if ((c = getword(t.in)) < 0)
+        if ((c = r.word()) < 0)
             read_error();
     t.nv = static_cast<unsigned>(counts[0]);
     t.ns = static_cast<unsigned>(counts[1]);
@@ -189,6 +198,7 @@ bool open_output(Tag& t)
             continue;
         t.out = host_create_replacing(name, "w+b");
         if (t.out) {
+            t.writer = std::make_unique<RecordWriter>(t.out);
             t.out_name = name;
             return true;
         }
@@ -206,27 +216,19 @@ void copy_volumes_and_subdirectories(Tag& t)
         // a line feed. Every byte read is written, so the records that
         // follow stay in their places.
         char label[12];
-        int len = 0;
-        while (len < 11) {
-            int c = host_getc(t.in);
-            if (c == EOF)
-                break;
-            label[len++] = static_cast<char>(c);
-            if (c == '\n')
-                break;
-        }
+        int len = t.reader->label(label);
         if (len == 0)
             read_error();
         unsigned char rest[VOLUME_REST_BYTES];
-        if (host_read(t.in, rest, sizeof rest) != sizeof rest)
+        if (t.reader->read(rest, sizeof rest) != sizeof rest)
             read_error();
         put(t, label, static_cast<std::size_t>(len));
         put(t, rest, sizeof rest);
     }
     char path[LINE_SIZE];
     for (unsigned i = 0; i < t.ns; ++i) {
-        int w = getword(t.in);
-        if (w < 0 || !fgetline(path, LINE_SIZE, t.in))
+        int w = t.reader->word();
+        if (w < 0 || !t.reader->line(path, LINE_SIZE))
             read_error();
         put_word(t, static_cast<unsigned>(w));
         put_line(t, path);
@@ -263,7 +265,7 @@ void insert_entry(Tag& t, unsigned volume, unsigned parent)
 
 void copy_marker(Tag& t)
 {
-    int c = host_getc(t.in);
+    int c = t.reader->getc();
     if (c == EOF || c == 0xFF)
         read_error();
     if (c == ' ') {
@@ -271,7 +273,7 @@ void copy_marker(Tag& t)
         return;
     }
     char line[LINE_SIZE];
-    if (!fgetline(line, LINE_SIZE, t.in))
+    if (!t.reader->line(line, LINE_SIZE))
         read_error();
     put(t, "C", 1);
     put_line(t, line);
@@ -282,7 +284,7 @@ void copy_files(Tag& t)
     long volume = NONE, parent = NONE;
     for (unsigned i = 0; i < t.nf; ++i) {
         unsigned char rec[FILE_STORED_BYTES];
-        if (host_read(t.in, rec, sizeof rec) != sizeof rec)
+        if (t.reader->read(rec, sizeof rec) != sizeof rec)
             read_error();
         unsigned word = get16(rec + 21);
         unsigned v = word & ~static_cast<unsigned>(LIBRARY_MEMBER) & 0xFFFF;
@@ -319,6 +321,8 @@ void copy_files(Tag& t)
 // Corrects the file count in the header once the entries are known.
 void patch_count(Tag& t)
 {
+    if (!t.writer->flush())
+        write_error();
     if (t.inserted == 0)
         return;
     std::snprintf(work_buffer, WORK_BUFFER_SIZE, "\n%u .ID entries made", t.inserted);
@@ -328,6 +332,8 @@ void patch_count(Tag& t)
         write_error();
     }
     put_word(t, t.nf + t.inserted);
+    if (!t.writer->flush())
+        write_error();
 }
 
 }  // namespace

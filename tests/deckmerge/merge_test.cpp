@@ -458,25 +458,32 @@ TEST(Merge, DamagedRecordsAreReadErrors)
 }
 
 // Write and rename failures of the output: the message, status 1, and
-// nothing under the output name.
+// nothing under the output name. The output is written in blocks of 64 KB,
+// so a second write fails in the middle of a large merge.
 TEST(Merge, OutputFailures)
 {
+    DbBuilder big;
+    big.volume("BIG");
+    for (int i = 0; i < 1500; ++i)
+        big.file("F" + std::to_string(i), "TXT", D, T, 100, 0, 0, std::string(60, 'c').c_str(), nullptr);
     struct Case {
         const char* name;
+        std::string first;
         HostFaults faults;
         const char* text;
     };
     const Case cases[] = {
-        {"first write", {0, 1, 0, 0, 0}, "Error writing output file"},
-        {"a later write", {0, 30, 0, 0, 0}, "Error writing output file"},
-        {"rename into place", {0, 0, 1, 0, 0}, "Error closing output file"},
+        {"first write", input("A"), {0, 1, 0, 0, 0}, "Error writing output file"},
+        {"a later write", big.bytes(), {0, 2, 0, 0, 0}, "Error writing output file"},
+        {"rename into place", input("A"), {0, 0, 1, 0, 0}, "Error closing output file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Scene s(input("A"), input("B"));
+        Scene s(c.first, input("B"));
         s.fake.keys({' '});
         host_faults = c.faults;
         EXPECT_EQ(merge(ALL_ARGS), 1);
+        EXPECT_EQ(s.fake.keys_left(), 0u);
         EXPECT_NE(text(s.fake).find(c.text), std::string::npos);
         EXPECT_FALSE(s.fake.exists("OUT.DIR"));
     }

@@ -320,6 +320,11 @@ TEST(Tag, FailuresEndWithStatusOneAndNoOutput)
     DbBuilder good;
     good.volume("WORK").file("F", "TXT").file("G", "TXT", 0, 0, 0, 0, 0, "comment", nullptr);
     const std::string cut = good.bytes().substr(0, good.file_offset(1) + 30);
+    // Larger than one 64 KB block of output, so a second write happens.
+    DbBuilder big;
+    big.volume("BIG");
+    for (int i = 0; i < 1500; ++i)
+        big.file("F" + std::to_string(i), "TXT", D, T, 100, 0, 0, std::string(60, 'c').c_str(), nullptr);
     struct Case {
         const char* name;
         std::string in;
@@ -338,7 +343,8 @@ TEST(Tag, FailuresEndWithStatusOneAndNoOutput)
         {"read error in the files", cut, {}, {"Error reading input file"}},
         {"read error in the header", "FILEDECK\n3.00\n\x01", {}, {"Error reading input file"}, header_only},
         {"write error", good.bytes(), {0, 1, 0, 0, 0}, {"Error writing output file"}},
-        {"later write error", good.bytes(), {0, 12, 0, 0, 0}, {"Error writing output file"}},
+        {"later write error", big.bytes(), {0, 2, 0, 0, 0}, {"Error writing output file"}},
+        {"write of the patched count", good.bytes(), {0, 2, 0, 0, 0}, {"Error writing output file"}},
         {"positioning", good.bytes(), {0, 0, 0, 0, 1},
          {"Error positioning to patch number of files", "Error writing output file"}},
         {"rename into place", good.bytes(), {0, 0, 1, 0, 0}, {"Error closing output file"}},

@@ -1,0 +1,156 @@
+// The buffered reader and writer of the streaming programs against the
+// plain line reader and writer: the same bytes, lines and words, across
+// block boundaries, at the end of the file and after a failed write.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "common/catalogue/catalogue.h"
+#include "common/catalogue/record_stream.h"
+#include "tests/support/fake_host.h"
+
+namespace {
+
+// Reads `bytes` twice, with the buffered reader and with host_getc,
+// fgetline and getword, in the same random order of calls, and compares
+// every result.
+void compare_readers(FakeHost& fake, const std::string& bytes, unsigned seed)
+{
+    fake.write_file("R.DIR", bytes);
+    HostFile* a = host_open(fake.path("R.DIR").c_str(), "rb");
+    HostFile* b = host_open(fake.path("R.DIR").c_str(), "rb");
+    ASSERT_TRUE(a && b);
+    RecordReader reader(a);
+    std::mt19937 rng(seed);
+    for (int step = 0; step < 200000; ++step) {
+        int op = static_cast<int>(rng() % 5);
+        if (op == 0) {
+            int x = reader.getc(), y = host_getc(b);
+            ASSERT_EQ(x, y) << "getc at step " << step;
+            if (y == EOF)
+                break;
+        } else if (op == 1) {
+            int x = reader.word(), y = getword(b);
+            ASSERT_EQ(x, y) << "word at step " << step;
+        } else if (op == 2) {
+            int n = 1 + static_cast<int>(rng() % 300);
+            char x[301], y[301];
+            char* rx = reader.line(x, n);
+            char* ry = fgetline(y, n, b);
+            ASSERT_EQ(rx == nullptr, ry == nullptr) << "line at step " << step;
+            ASSERT_STREQ(x, y) << "line at step " << step;
+            if (!ry)
+                break;
+        } else if (op == 3) {
+            unsigned char x[40], y[40];
+            std::size_t n = rng() % 40;
+            std::size_t gx = reader.read(x, n), gy = host_read(b, y, n);
+            ASSERT_EQ(gx, gy);
+            ASSERT_EQ(std::string(reinterpret_cast<char*>(x), gx), std::string(reinterpret_cast<char*>(y), gy));
+            if (gy < n)
+                break;
+        } else {
+            // The label as the loader reads it: up to 11 bytes or through a line feed.
+            char x[12];
+            int len = reader.label(x);
+            std::string y;
+            int c = 0;
+            while (y.size() < 11 && (c = host_getc(b)) != EOF) {
+                y += static_cast<char>(c);
+                if (c == '\n')
+                    break;
+            }
+            ASSERT_EQ(std::string(x, static_cast<std::size_t>(len)), y) << "label at step " << step;
+            ASSERT_EQ(x[len], '\0');
+            if (len == 0)
+                break;
+        }
+    }
+    host_close(a);
+    host_close(b);
+}
+
+TEST(RecordReader, ReadsWhatTheLineReaderReads)
+{
+    FakeHost fake;
+    std::mt19937 rng(7);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    std::string lines, random_bytes, words;
+    // Lines of every length around the 255 limit, some with bit 7 set and
+    // some with 8Ah, which ends a line once bit 7 is cleared.
+    while (lines.size() < 200000) {
+        std::size_t len = rng() % 300;
+        for (std::size_t i = 0; i < len; ++i)
+            lines += static_cast<char>(rng() % 7 == 0 ? 0x80 + rng() % 128 : 'a' + rng() % 26);
+        lines += rng() % 20 == 0 ? '\x8A' : '\n';
+    }
+    while (random_bytes.size() < 150000)
+        random_bytes += static_cast<char>(rng());
+    while (words.size() < 140000)
+        words += rng() % 3 == 0 ? std::string("\xFF\xFF") : std::string(1, static_cast<char>(rng()));
+    const Case cases[] = {
+        {"empty", ""},
+        {"unfinished last line", "FILEDECK\n3.00"},
+        {"lines", lines},
+        {"random bytes", random_bytes},
+        {"words with FFFFh", words},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (unsigned seed = 1; seed <= 5; ++seed)
+            compare_readers(fake, c.bytes, seed);
+    }
+}
+
+TEST(RecordWriter, WritesWhatTheLineWriterWrites)
+{
+    FakeHost fake;
+    HostFile* a = host_open(fake.path("A.DIR").c_str(), "wb");
+    HostFile* b = host_open(fake.path("B.DIR").c_str(), "wb");
+    ASSERT_TRUE(a && b);
+    RecordWriter writer(a);
+    std::mt19937 rng(11);
+    for (int i = 0; i < 20000; ++i) {
+        std::string s(rng() % 200, static_cast<char>('A' + rng() % 26));
+        unsigned w = rng() & 0xFFFF;
+        ASSERT_TRUE(writer.line(s.c_str()));
+        ASSERT_EQ(fputline(s.c_str(), b), 0);
+        ASSERT_TRUE(writer.word(w));
+        ASSERT_EQ(putword(w, b), 0);
+        ASSERT_TRUE(writer.put('C'));
+        ASSERT_EQ(host_putc('C', b), 'C');
+        ASSERT_TRUE(writer.write(s.data(), s.size() / 2));
+        ASSERT_EQ(host_write(b, s.data(), s.size() / 2), s.size() / 2);
+    }
+    ASSERT_TRUE(writer.flush());
+    ASSERT_EQ(host_close(a), 0);
+    ASSERT_EQ(host_close(b), 0);
+    std::string x = fake.read_file("A.DIR"), y = fake.read_file("B.DIR");
+    EXPECT_GT(x.size(), 3u * 65536);
+    EXPECT_TRUE(x == y);
+}
+
+// A failed block write is reported by that call and by every later one.
+TEST(RecordWriter, FailureSticks)
+{
+    FakeHost fake;
+    HostFile* f = host_open(fake.path("A.DIR").c_str(), "wb");
+    ASSERT_TRUE(f);
+    RecordWriter writer(f);
+    const std::string block(65536, 'x');
+    host_faults.write = 2;
+    EXPECT_TRUE(writer.write(block.data(), block.size()));  // gathered, not yet written
+    EXPECT_TRUE(writer.put('y'));                           // the first block goes out
+    EXPECT_FALSE(writer.write(block.data(), block.size())); // the second fails
+    EXPECT_FALSE(writer.put('z'));
+    EXPECT_FALSE(writer.flush());
+    host_faults.write = 0;
+    EXPECT_FALSE(writer.line("later"));
+    host_close(f);
+}
+
+}  // namespace

@@ -113,6 +113,7 @@ HostDrive host_drive_status(const char* path, char* letter);
 // "ab", "w+b"); a 't' or no 'b' means text mode (LF written as CR LF, CR LF
 // read as LF, Ctrl-Z ends the file).
 struct HostFile;
+// "PRN" opened for writing is the printer, as host_printer.
 HostFile* host_open(const char* name, const char* mode);
 // Creates a file that replaces `name` only when host_close succeeds: the
 // bytes go to a temporary file in the same directory, renamed into place at
@@ -131,6 +132,8 @@ void host_abandon(HostFile* f); // closes; a replacing file's temporary is remov
 HostFile* host_stdout();        // standard output as a HostFile (never closed)
 HostFile* host_printer();       // the printer device PRN; null when it cannot be opened
 int host_remove(const char* name);
+// As on DOS, fails when `to` is another existing file (a change of case only
+// is allowed); the new name is taken as given in its existing directory.
 int host_rename(const char* from, const char* to);
 bool host_exists(const char* name);
 bool host_same_file(const char* a, const char* b);

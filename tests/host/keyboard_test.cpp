@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <pty.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -246,6 +247,50 @@ TEST_F(Terminal, KeysComeUnechoedAndUnbuffered)
     EXPECT_EQ(host_get_key(), KEY_CTRL_C);  // a byte, not a signal
     EXPECT_EQ(host_get_key(), 'q');
     host_terminal_restore();
+}
+
+// The command interpreter gets the terminal in its normal mode; raw mode
+// comes back when it returns.
+TEST_F(Terminal, ShellRunsInNormalMode)
+{
+    if (access("/bin/stty", X_OK) != 0)
+        GTEST_SKIP() << "no stty to look at the terminal with";
+    char tmpl[] = "/tmp/fdk-shell-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl, shell = dir + "/shell.sh", seen = dir + "/seen";
+    {
+        std::FILE* f = std::fopen(shell.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "#!/bin/sh\n/bin/stty -a -F %s > %s\n", ttyname(slave), seen.c_str());
+        std::fclose(f);
+        chmod(shell.c_str(), 0755);
+    }
+    const char* old = std::getenv("COMSPEC");
+    const std::string saved = old ? old : "";
+    setenv("COMSPEC", shell.c_str(), 1);
+
+    host_console_init();
+    EXPECT_EQ(host_run_shell(), 0);
+    EXPECT_FALSE(now().c_lflag & ECHO);  // raw again
+    host_terminal_restore();
+
+    if (old)
+        setenv("COMSPEC", saved.c_str(), 1);
+    else
+        unsetenv("COMSPEC");
+    std::string text;
+    if (std::FILE* f = std::fopen(seen.c_str(), "r")) {
+        for (int c; (c = std::fgetc(f)) != EOF;)
+            text += static_cast<char>(c);
+        std::fclose(f);
+    }
+    std::remove(seen.c_str());
+    std::remove(shell.c_str());
+    rmdir(tmpl);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.find(" icanon"), std::string::npos) << text;
+    EXPECT_NE(text.find(" echo "), std::string::npos) << text;
+    EXPECT_EQ(text.find("-icanon"), std::string::npos) << text;
 }
 
 // Each way out of the program, taken in a child: the terminal it leaves

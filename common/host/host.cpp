@@ -259,8 +259,9 @@ std::FILE* Host::open_printer()
 
 int Host::close_printer(std::FILE* f)
 {
-    int result = std::fclose(f);
+    // The stream is the key of its spooler process: look it up before the close.
     auto it = printer_pids.find(f);
+    int result = std::fclose(f);
     if (it != printer_pids.end()) {
         int status = wait_child(it->second);
         printer_pids.erase(it);

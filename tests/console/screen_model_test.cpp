@@ -103,6 +103,44 @@ TEST(ScreenModel, SequenceSplitAcrossFeeds)
     EXPECT_EQ(s.text(), "aZ");
 }
 
+struct FindCase {
+    const char* name;
+    std::string needle;
+    bool found;
+};
+
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
+
+class ScreenContains : public ::testing::TestWithParam<FindCase> {};
+
+// The screen searched by every case:
+//   row 0 "Enter option: " (the cursor after the blank)
+//   row 1 "  one"
+//   row 2 "two"
+//   row 3 "three  four"
+TEST_P(ScreenContains, FindsTextAsShown)
+{
+    ScreenModel s;
+    s.feed("\n  one\ntwo\nthree  four\x1b[1;1HEnter option: ");
+    EXPECT_EQ(s.contains(GetParam().needle), GetParam().found) << s.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Needles, ScreenContains,
+    ::testing::Values(
+        FindCase{"Plain", "option", true},
+        FindCase{"TrailingBlankOfAPrompt", "Enter option: ", true},
+        FindCase{"BlanksPastTheTextAreBlankCells", "four   ", true},
+        FindCase{"InnerBlanksMustMatch", "three four", false},
+        FindCase{"Absent", "five", false},
+        FindCase{"AcrossRows", "one\ntwo\nthree", true},
+        FindCase{"AcrossRowsFirstLineMustEndItsRow", "on\ntwo", false},
+        FindCase{"AcrossRowsMiddleMustBeWholeRow", "one\ntw\nthree", false},
+        FindCase{"AcrossRowsTrailingBlanksIgnored", "option: \n  one", true},
+        FindCase{"RowsOutOfOrder", "two\none", false},
+        FindCase{"LongerThanARow", std::string(81, ' '), false}),
+    [](const ::testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
+
 struct AttrCase {
     const char* name;
     std::string input;  // the attribute in force when 'x' is written at column 0

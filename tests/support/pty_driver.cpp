@@ -148,10 +148,10 @@ bool PtyDriver::wait_for(const std::string& text, int timeout_ms)
 {
     auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        if (screen_.text().find(text) != std::string::npos)
+        if (screen_.contains(text))
             return true;
         if (ms_left(deadline) == 0 || pump(std::min(ms_left(deadline), 50)) < 0)
-            return screen_.text().find(text) != std::string::npos;
+            return screen_.contains(text);
     }
 }
 

@@ -25,7 +25,8 @@ public:
                const std::string& dir = "");
 
     void send(const std::string& bytes);
-    // Reads until text is on the screen; false when timeout_ms pass first
+    // Reads until text is on the screen (ScreenModel::contains); false
+    // when timeout_ms pass first
     // or the program ends without showing it.
     bool wait_for(const std::string& text, int timeout_ms);
     ScreenModel& screen() { return screen_; }

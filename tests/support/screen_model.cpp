@@ -190,6 +190,52 @@ std::string ScreenModel::text() const
     return out;
 }
 
+namespace {
+std::string rtrim(std::string s)
+{
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+}  // namespace
+
+bool ScreenModel::contains(const std::string& text) const
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t nl = text.find('\n', start);
+        lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+        if (nl == std::string::npos)
+            break;
+        start = nl + 1;
+    }
+    const int last = static_cast<int>(lines.size()) - 1;
+    for (const std::string& l : lines)
+        if (l.size() > static_cast<std::size_t>(cols_))
+            return false;
+    if (last == 0) {
+        for (int r = 0; r < rows_; ++r)
+            if (row(r).find(lines[0]) != std::string::npos)
+                return true;
+        return false;
+    }
+    for (int r = 0; r + last < rows_; ++r) {
+        // First line: ends its row; middle lines: whole rows; last: starts one.
+        std::string first = rtrim(row(r)), want = rtrim(lines[0]);
+        if (first.size() < want.size() || first.compare(first.size() - want.size(), want.size(), want) != 0)
+            continue;
+        if (first.size() - want.size() + lines[0].size() > static_cast<std::size_t>(cols_))
+            continue;
+        bool ok = true;
+        for (int i = 1; ok && i < last; ++i)
+            ok = rtrim(row(r + i)) == rtrim(lines[static_cast<std::size_t>(i)]);
+        if (ok && row(r + last).compare(0, lines[static_cast<std::size_t>(last)].size(),
+                                        lines[static_cast<std::size_t>(last)]) == 0)
+            return true;
+    }
+    return false;
+}
+
 unsigned char ScreenModel::attr(int col, int row) const
 {
     if (col < 0 || col >= cols_ || row < 0 || row >= rows_)

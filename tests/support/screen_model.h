@@ -16,6 +16,10 @@ public:
 
     std::string row(int r) const;  // all columns, trailing blanks kept
     std::string text() const;      // rows right-trimmed, joined by '\n', trailing empty rows dropped
+    // Whether text is on the screen: each '\n' in it is the end of a row
+    // (trailing blanks of that row ignored), and blanks count as blank cells,
+    // so "X: " is found at the end of a row whose last character is ':'.
+    bool contains(const std::string& text) const;
     int cursor_row() const { return row_; }
     int cursor_col() const { return col_ < cols_ ? col_ : cols_ - 1; }
     unsigned char attr(int col, int row) const;

@@ -43,7 +43,7 @@ TEST(DecklistE2E, MenuStatisticsLoadAndQuit)
     ASSERT_TRUE(p.start(PtyDriver::program("decklist"), {"FILEDECK.CNF", "sample.dir"},
                         {{"FDKICNF", "FILEDECK.CNF"}, {"FDKDISP", "D"}}, w.dir));
     ASSERT_TRUE(p.wait_for("DECKLIST - Filedeck custom print utility", WAIT)) << p.transcript();
-    ASSERT_TRUE(p.wait_for("Enter option 1-9,B,C,D,G,L,O,Q,R,S,V,X: ", WAIT)) << p.screen().text();
+    ASSERT_TRUE(p.wait_for("Enter option 1-9,B,C,D,G,L,O,Q,R,S,V,X:", WAIT)) << p.screen().text();
     EXPECT_NE(p.screen().row(0).find("Options: 1,2,...,9"), std::string::npos);
 
     p.send("d");
@@ -64,7 +64,7 @@ TEST(DecklistE2E, MenuStatisticsLoadAndQuit)
     p.send(" ");
 
     p.send("q");
-    ASSERT_TRUE(p.wait_for("Return to DOS (Y/N)? ", WAIT)) << p.screen().text();
+    ASSERT_TRUE(p.wait_for("Return to DOS (Y/N)?", WAIT)) << p.screen().text();
     p.send("y");
     EXPECT_EQ(p.wait_exit(WAIT), 0);
 }

@@ -80,6 +80,34 @@ bool parse_mode(const char* mode, Mode* m)
     return true;
 }
 
+// Replacing files not yet closed or abandoned. A program that ends while
+// one is open (its keyboard input ended at a key wait) leaves no temporary
+// behind: they are removed at exit. Kept on the heap so that the list
+// outlives every static destructor.
+std::vector<HostFile*>* open_replacing = nullptr;
+
+void remove_temporaries()
+{
+    for (HostFile* f : *open_replacing)
+        unlink(f->temp.c_str());
+}
+
+void track(HostFile* f)
+{
+    if (!open_replacing) {
+        open_replacing = new std::vector<HostFile*>;
+        std::atexit(remove_temporaries);
+    }
+    open_replacing->push_back(f);
+}
+
+void untrack(HostFile* f)
+{
+    if (open_replacing)
+        open_replacing->erase(std::remove(open_replacing->begin(), open_replacing->end(), f),
+                              open_replacing->end());
+}
+
 bool same_ignoring_case(const char* a, const char* b)
 {
     for (;; ++a, ++b) {
@@ -318,6 +346,7 @@ HostFile* host_create_replacing(const char* name, const char* mode)
     HostFile* f = wrap(fp, m.text);
     f->temp = temp;
     f->target = target;
+    track(f);
     return f;
 }
 
@@ -426,6 +455,7 @@ int host_close(HostFile* f)
         if (host()->close_printer(f->fp) != 0)
             ok = false;
     } else if (!f->temp.empty()) {
+        untrack(f);
         // Into place only when every byte is on disk; otherwise the old file stays.
         if (std::fflush(f->fp) != 0 || std::ferror(f->fp))
             ok = false;
@@ -454,8 +484,10 @@ void host_abandon(HostFile* f)
         host()->close_printer(f->fp);
     } else {
         std::fclose(f->fp);
-        if (!f->temp.empty())
+        if (!f->temp.empty()) {
+            untrack(f);
             unlink(f->temp.c_str());
+        }
     }
     delete f;
 }

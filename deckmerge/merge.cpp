@@ -116,8 +116,11 @@ int finish(Merge& m, int status)
     host_exit(1);
 }
 
+// The files are given up before the message waits for its key, so that no
+// temporary output is left behind even if the run ends at that key.
 [[noreturn]] void read_error(Merge& m)
 {
+    m.release();
     std::snprintf(work_buffer, WORK_BUFFER_SIZE, "Error reading input file %s",
                   m.reading ? m.reading->name.c_str() : "");
     message(work_buffer, 0);
@@ -126,6 +129,7 @@ int finish(Merge& m, int status)
 
 [[noreturn]] void write_error(Merge& m)
 {
+    m.release();
     message("Error writing output file", 0);
     abort_run(m);
 }

@@ -88,14 +88,18 @@ int finish(Tag& t, int status)
     return status;
 }
 
-[[noreturn]] void read_error()
+// The files are given up before the message waits for its key, so that no
+// temporary output is left behind even if the run ends at that key.
+[[noreturn]] void read_error(Tag& t)
 {
+    t.release();
     message("Error reading input file", 0);
     throw Failed{};
 }
 
-[[noreturn]] void write_error()
+[[noreturn]] void write_error(Tag& t)
 {
+    t.release();
     message("Error writing output file", 0);
     throw Failed{};
 }
@@ -103,19 +107,19 @@ int finish(Tag& t, int status)
 void put(Tag& t, const void* bytes, std::size_t n)
 {
     if (!t.writer->write(bytes, n))
-        write_error();
+        write_error(t);
 }
 
 void put_line(Tag& t, const char* s)
 {
     if (!t.writer->line(s))
-        write_error();
+        write_error(t);
 }
 
 void put_word(Tag& t, unsigned w)
 {
     if (!t.writer->word(w & 0xFFFF))
-        write_error();
+        write_error(t);
 }
 
 // Asks for the input until it opens; false after ESC.
@@ -149,13 +153,13 @@ bool read_header(Tag& t)
     RecordReader& r = *t.reader;
     char line[10];
     if (!r.line(line, 9))
-        read_error();
+        read_error(t);
     if (std::strcmp(line, "FILEDECK") != 0) {
         message("Not a FILEDECK database!", 0);
         return false;
     }
     if (!r.line(line, 7))
-        read_error();
+        read_error(t);
     if (line[0] == '1') {
         out_line("This is a release 1 database.  It must be loaded and resaved by\nany FILEDECK "
                  "2.xx or 3.xx version to convert it to a form which this\nroutine can handle.\n");
@@ -165,7 +169,7 @@ bool read_header(Tag& t)
     int counts[3];
     for (int& c : counts)
         if ((c = r.word()) < 0)
-            read_error();
+            read_error(t);
     t.nv = static_cast<unsigned>(counts[0]);
     t.ns = static_cast<unsigned>(counts[1]);
     t.nf = static_cast<unsigned>(counts[2]);
@@ -218,10 +222,10 @@ void copy_volumes_and_subdirectories(Tag& t)
         char label[12];
         int len = t.reader->label(label);
         if (len == 0)
-            read_error();
+            read_error(t);
         unsigned char rest[VOLUME_REST_BYTES];
         if (t.reader->read(rest, sizeof rest) != sizeof rest)
-            read_error();
+            read_error(t);
         put(t, label, static_cast<std::size_t>(len));
         put(t, rest, sizeof rest);
     }
@@ -229,7 +233,7 @@ void copy_volumes_and_subdirectories(Tag& t)
     for (unsigned i = 0; i < t.ns; ++i) {
         int w = t.reader->word();
         if (w < 0 || !t.reader->line(path, LINE_SIZE))
-            read_error();
+            read_error(t);
         put_word(t, static_cast<unsigned>(w));
         put_line(t, path);
     }
@@ -249,6 +253,7 @@ void insert_entry(Tag& t, unsigned volume, unsigned parent)
                       "Too many files: the .ID entries would take the database past %lu files, "
                       "nothing written",
                       MAX_FILES);
+        t.release();
         message(work_buffer, 0);
         throw Failed{};
     }
@@ -267,14 +272,14 @@ void copy_marker(Tag& t)
 {
     int c = t.reader->getc();
     if (c == EOF || c == 0xFF)
-        read_error();
+        read_error(t);
     if (c == ' ') {
         put(t, " ", 1);
         return;
     }
     char line[LINE_SIZE];
     if (!t.reader->line(line, LINE_SIZE))
-        read_error();
+        read_error(t);
     put(t, "C", 1);
     put_line(t, line);
 }
@@ -285,7 +290,7 @@ void copy_files(Tag& t)
     for (unsigned i = 0; i < t.nf; ++i) {
         unsigned char rec[FILE_STORED_BYTES];
         if (t.reader->read(rec, sizeof rec) != sizeof rec)
-            read_error();
+            read_error(t);
         unsigned word = get16(rec + 21);
         unsigned v = word & ~static_cast<unsigned>(LIBRARY_MEMBER) & 0xFFFF;
         bool member = (word & LIBRARY_MEMBER) != 0;
@@ -322,18 +327,19 @@ void copy_files(Tag& t)
 void patch_count(Tag& t)
 {
     if (!t.writer->flush())
-        write_error();
+        write_error(t);
     if (t.inserted == 0)
         return;
     std::snprintf(work_buffer, WORK_BUFFER_SIZE, "\n%u .ID entries made", t.inserted);
     out_line(work_buffer);
     if (host_seek(t.out, 14 + static_cast<long>(std::strlen(FDK_VERSION))) != 0) {
+        t.release();
         message("Error positioning to patch number of files", 6);
-        write_error();
+        write_error(t);
     }
     put_word(t, t.nf + t.inserted);
     if (!t.writer->flush())
-        write_error();
+        write_error(t);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST(DecklistE2E, MenuStatisticsLoadAndQuit)
 
     p.send("d");
     ASSERT_TRUE(p.wait_for("Current database name: ", WAIT)) << p.screen().text();
-    EXPECT_NE(p.screen().text().find("SAMPLE.DIR"), std::string::npos) << p.screen().text();
+    EXPECT_NE(p.screen().text().find("sample.dir"), std::string::npos) << p.screen().text();
     EXPECT_NE(p.screen().text().find("files          (3000 max)"), std::string::npos);
 
     // G with a lower-case partial name, completed from the default and found
@@ -61,7 +61,6 @@ TEST(DecklistE2E, MenuStatisticsLoadAndQuit)
     // Arrows and a lone ESC are told apart: an arrow at the menu is "What?".
     p.send("\033[A");
     ASSERT_TRUE(p.wait_for("What?", WAIT)) << p.screen().text();
-    p.send(" ");
 
     p.send("q");
     ASSERT_TRUE(p.wait_for("Return to DOS (Y/N)?", WAIT)) << p.screen().text();

@@ -1,4 +1,4 @@
-// hugesort against its edge cases and against std::sort on random arrays.
+// hugesort on short, equal, large and random arrays, against std::sort.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -77,7 +77,7 @@ DbBuilder with_subdirs()
     return db;
 }
 
-// The cases of the design, each as an input and the copy it must give.
+// Where the entries go, each case as an input and the copy it must give.
 TEST(Tag, IdentifierEntriesByteForByte)
 {
     struct Case {

@@ -365,10 +365,19 @@ std::size_t host_read(HostFile* f, void* buf, std::size_t n)
     return done;
 }
 
+// Text written straight to standard output must come after what the
+// emulated screen already shows, as on a PC where both reach the same screen.
+static void draw_screen_first(HostFile* f)
+{
+    if (f->console && host_video_renderer)
+        host_video_renderer();
+}
+
 std::size_t host_write(HostFile* f, const void* buf, std::size_t n)
 {
     if (!f)
         return 0;
+    draw_screen_first(f);
     if (!f->console && fault(host_faults.write)) {
         f->failed = true;
         return 0;
@@ -380,6 +389,7 @@ int host_putc(int c, HostFile* f)
 {
     if (!f)
         return EOF;
+    draw_screen_first(f);
     if (!f->console && fault(host_faults.write)) {
         f->failed = true;
         return EOF;
@@ -392,6 +402,7 @@ int host_printf(HostFile* f, const char* fmt, ...)
 {
     if (!f)
         return -1;
+    draw_screen_first(f);
     if (!f->console && fault(host_faults.write)) {
         f->failed = true;
         return -1;

@@ -77,7 +77,14 @@ void catch_signal(int sig, void (*handler)(int), int flags)
     sigaction(sig, &sa, nullptr);
 }
 
-void restore_at_exit() { host_terminal_restore(); }
+// A program that returns from main ends here too: the emulated screen is
+// drawn once more before the terminal goes back to normal.
+void restore_at_exit()
+{
+    if (host_video_renderer)
+        host_video_renderer();
+    host_terminal_restore();
+}
 
 [[noreturn]] void keyboard_ended()
 {

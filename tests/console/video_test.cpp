@@ -751,3 +751,21 @@ TEST_F(VideoTest, RendererShowsTheLastRowInTheLastColumn)
 }
 
 }  // namespace
+
+// Text written straight to standard output lands after what the emulated
+// screen already shows, as both reach the same screen on a PC.
+TEST(VideoOrder, StandardOutputComesAfterTheEmulatedScreen)
+{
+    FakeHost fake;
+    config.screen_mode = SCREEN_COLOUR;
+    config.screen_seg = VIDEO_COLOUR_SEG;
+    scr_clear();
+    out_text("ON THE SCREEN");
+    host_write(host_stdout(), "PLAIN", 5);
+    host_flush(host_stdout());
+    std::string out = fake.output();
+    std::size_t screen = out.find("ON THE SCREEN");
+    ASSERT_NE(screen, std::string::npos);
+    EXPECT_LT(screen, out.find("PLAIN"));
+    config.screen_mode = SCREEN_DOS;
+}

@@ -13,8 +13,12 @@ $(BUILD)/.configured: scripts/setup
 	cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	touch $@
 
+# DECKLIST works on a copy of the sample, so what you save while exploring
+# never changes the committed files; the copy is kept between runs.
 run: all
-	cd examples && ../$(BUILD)/bin/decklist FILEDECK.CNF SAMPLE.DIR
+	mkdir -p $(BUILD)/run
+	cp -n examples/* $(BUILD)/run/
+	cd $(BUILD)/run && $(abspath $(BUILD))/bin/decklist FILEDECK.CNF SAMPLE.DIR
 
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j 2

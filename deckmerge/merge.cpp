@@ -36,6 +36,7 @@
 
 #include "common/catalogue/catalogue.h"
 #include "common/catalogue/record_stream.h"
+#include "common/catalogue/stream_run.h"
 #include "common/console/console.h"
 #include "common/console/line_input.h"
 #include "deckmerge/hugesort.h"
@@ -43,7 +44,7 @@
 
 namespace {
 
-enum { LABEL_ENTRY = 12, LINE_SIZE = 255, CATEGORY_SIZE = 65 };
+enum { LABEL_ENTRY = 12, CATEGORY_SIZE = 65 };
 // The largest counts a database can carry and still be read back.
 constexpr unsigned long MAX_VOLUMES = 0x7FFF;
 constexpr unsigned long MAX_COUNT = 0xFFFE;
@@ -99,12 +100,7 @@ int finish(Merge& m, int status)
 {
     m.release();
     free_startup_names();
-    scr_clear();
-    raw_mode(2);
-    const char done[] = "** Done **\n";
-    host_write(host_stdout(), done, sizeof done - 1);
-    host_flush(host_stdout());
-    return status;
+    return end_run(status);
 }
 
 [[noreturn]] void abort_run(Merge& m)
@@ -134,6 +130,15 @@ int finish(Merge& m, int status)
     abort_run(m);
 }
 
+// A copy step that failed ends the run with the message for its side.
+void check(Merge& m, StreamStatus s)
+{
+    if (s == StreamStatus::read_failed)
+        read_error(m);
+    if (s == StreamStatus::write_failed)
+        write_error(m);
+}
+
 // A name from the prompt; null when the user pressed ESC. Empty answers get
 // `need` and the question again.
 char* ask_name(const char* prompt, const char* need)
@@ -158,32 +163,27 @@ void open_input(Merge& m, Input& in)
         abort_run(m);
     }
     in.reader = std::make_unique<RecordReader>(in.file);
-    RecordReader& r = *in.reader;
-    char line[10];
-    if (!r.line(line, 9))
+    DatabaseCounts counts;
+    switch (read_header(*in.reader, counts)) {
+    case HeaderStatus::ok:
+        break;
+    case HeaderStatus::read_failed:
         read_error(m);
-    if (std::strcmp(line, "FILEDECK") != 0) {
+    case HeaderStatus::not_filedeck:
         std::snprintf(work_buffer, WORK_BUFFER_SIZE, "%s is not a FILEDECK database!",
                       in.path.c_str());
         message(work_buffer, 0);
         abort_run(m);
-    }
-    if (!r.line(line, 7))
-        read_error(m);
-    if (line[0] == '1') {
+    case HeaderStatus::release_1:
         out_text(in.name.c_str());
         out_line(" is a release 1 database.  It must be loaded and resaved by\nany FILEDECK 2.xx "
                  "or 3.xx version to convert it to a form which this\nroutine can handle.");
         message("Bad version", 0);
         abort_run(m);
     }
-    int counts[3];
-    for (int& c : counts)
-        if ((c = r.word()) < 0)
-            read_error(m);
-    in.nv = static_cast<unsigned>(counts[0]);
-    in.ns = static_cast<unsigned>(counts[1]);
-    in.nf = static_cast<unsigned>(counts[2]);
+    in.nv = counts.nv;
+    in.ns = counts.ns;
+    in.nf = counts.nf;
     std::snprintf(work_buffer, WORK_BUFFER_SIZE, "%s: %u disks, %u subdirectories, %u files",
                   in.name.c_str(), in.nv, in.ns, in.nf);
     out_line(work_buffer);
@@ -274,44 +274,14 @@ void common_categories(Merge& m)
     }
 }
 
-void put(Merge& m, const void* bytes, std::size_t n)
-{
-    if (!m.writer->write(bytes, n))
-        write_error(m);
-}
-
-void put_line(Merge& m, const char* s)
-{
-    if (!m.writer->line(s))
-        write_error(m);
-}
-
-void put_word(Merge& m, unsigned w)
-{
-    if (!m.writer->word(w & 0xFFFF))
-        write_error(m);
-}
-
 void copy_volumes(Merge& m)
 {
     unsigned at = 0;
     for (Input& in : m.in) {
         m.reading = &in;
         for (unsigned i = 0; i < in.nv; ++i, ++at) {
-            // The label as the loader reads it: up to 11 characters, or
-            // through a line feed.
-            char label[LABEL_ENTRY];
-            int len = in.reader->label(label);
-            if (len == 0)
-                read_error(m);
-            std::memcpy(m.labels + static_cast<std::size_t>(at) * LABEL_ENTRY, label, len + 1);
-            unsigned char rest[VOLUME_REST_BYTES];
-            if (in.reader->read(rest, sizeof rest) != sizeof rest)
-                read_error(m);
-            // Every byte read is written, a NUL in a damaged label too, so
-            // the records that follow stay in their places.
-            put(m, label, static_cast<std::size_t>(len));
-            put(m, rest, sizeof rest);
+            auto* label = reinterpret_cast<char*>(m.labels + std::size_t{at} * LABEL_ENTRY);
+            check(m, copy_volume(*in.reader, *m.writer, label));
         }
     }
 }
@@ -344,50 +314,17 @@ void duplicate_labels(Merge& m)
 
 void copy_subdirectories(Merge& m)
 {
-    char path[LINE_SIZE];
     for (int k = 0; k < 2; ++k) {
         Input& in = m.in[k];
         m.reading = &in;
         unsigned add = k == 0 ? 0 : m.in[0].nv;
         for (unsigned i = 0; i < in.ns; ++i) {
-            int w = in.reader->word();
-            if (w < 0 || !in.reader->line(path, LINE_SIZE))
-                read_error(m);
-            if (k == 1 && i == 0)
-                continue;  // the shared "Root" stands for the second input's own
-            put_word(m, static_cast<unsigned>(w) + add);
-            put_line(m, path);
+            if (k == 1 && i == 0)  // the shared "Root" stands for the second input's own
+                check(m, skip_subdirectory(*in.reader));
+            else
+                check(m, copy_subdirectory(*in.reader, *m.writer, add));
         }
     }
-}
-
-// Copies one marker and its line; `fill` is written for a blank marker when given.
-void marker(Merge& m, RecordReader& r, const std::string* fill)
-{
-    int c = r.getc();
-    if (c == EOF || c == 0xFF)
-        read_error(m);
-    if (c == ' ') {
-        if (fill) {
-            put(m, "C", 1);
-            put_line(m, fill->c_str());
-        } else {
-            put(m, " ", 1);
-        }
-        return;
-    }
-    char line[LINE_SIZE];
-    if (!r.line(line, LINE_SIZE))
-        read_error(m);
-    put(m, "C", 1);
-    put_line(m, line);
-}
-
-uint16_t get16(const unsigned char* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
-void put16(unsigned char* b, unsigned v)
-{
-    b[0] = static_cast<unsigned char>(v);
-    b[1] = static_cast<unsigned char>(v >> 8);
 }
 
 void copy_files(Merge& m)
@@ -396,26 +333,25 @@ void copy_files(Merge& m)
     for (int k = 0; k < 2; ++k) {
         Input& in = m.in[k];
         m.reading = &in;
-        const std::string* fill = m.has_category[k] ? &m.category[k] : nullptr;
+        const char* fill = m.has_category[k] ? m.category[k].c_str() : nullptr;
         for (unsigned i = 0; i < in.nf; ++i) {
             unsigned char rec[FILE_STORED_BYTES];
-            if (in.reader->read(rec, sizeof rec) != sizeof rec)
-                read_error(m);
+            check(m, read_step(in.reader->read(rec, sizeof rec) == sizeof rec));
             if (k == 1) {
                 // The stored bytes are renumbered where they lie, so every
                 // other byte is copied as it was.
-                unsigned volume = (get16(rec + 21) + nv1) & 0xFFFF;
-                unsigned parent = get16(rec + 23);
+                unsigned volume = (record_word(rec + 21) + nv1) & 0xFFFF;
+                unsigned parent = record_word(rec + 23);
                 if (volume & LIBRARY_MEMBER)
                     parent += nf1;
                 else if (parent != 0)
                     parent += ns1 - 1;
-                put16(rec + 21, volume);
-                put16(rec + 23, parent & 0xFFFF);
+                set_record_word(rec + 21, volume);
+                set_record_word(rec + 23, parent & 0xFFFF);
             }
-            put(m, rec, sizeof rec);
-            marker(m, *in.reader, nullptr);
-            marker(m, *in.reader, fill);
+            check(m, write_step(m.writer->write(rec, sizeof rec)));
+            check(m, copy_marker(*in.reader, *m.writer));
+            check(m, copy_marker(*in.reader, *m.writer, fill));
         }
     }
 }
@@ -466,26 +402,23 @@ int deckmerge_main(int argc, char** argv)
 
     common_categories(m);
 
-    put_line(m, "FILEDECK");
-    put_line(m, FDK_VERSION);
-    put_word(m, m.in[0].nv + m.in[1].nv);
-    put_word(m, m.in[0].ns + m.in[1].ns - 1);
-    put_word(m, m.in[0].nf + m.in[1].nf);
+    DatabaseCounts merged;
+    merged.nv = m.in[0].nv + m.in[1].nv;
+    merged.ns = m.in[0].ns + m.in[1].ns - 1;
+    merged.nf = m.in[0].nf + m.in[1].nf;
+    check(m, write_header(*m.writer, merged));
 
     copy_volumes(m);
     duplicate_labels(m);
     copy_subdirectories(m);
     copy_files(m);
-    if (!m.writer->flush())
-        write_error(m);
+    check(m, write_step(m.writer->flush()));
 
     for (Input& in : m.in) {
         host_close(in.file);
         in.file = nullptr;
     }
-    HostFile* out = m.out;
-    m.out = nullptr;
-    if (host_close(out) != 0) {
+    if (!put_output_in_place(m.out)) {
         // The merged file was not put in place: that is a failed merge.
         message("Error closing output file", 0);
         abort_run(m);

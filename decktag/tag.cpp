@@ -35,13 +35,13 @@
 
 #include "common/catalogue/catalogue.h"
 #include "common/catalogue/record_stream.h"
+#include "common/catalogue/stream_run.h"
 #include "common/console/console.h"
 #include "common/console/line_input.h"
 #include "decklist/startup.h"
 
 namespace {
 
-enum { LINE_SIZE = 255 };
 // The largest file count a database can carry and still be read back (a
 // word FFFFh reads as end of file).
 constexpr unsigned long MAX_FILES = 0xFFFE;
@@ -80,45 +80,27 @@ struct Failed {};
 int finish(Tag& t, int status)
 {
     t.release();
-    scr_clear();
-    raw_mode(2);
-    const char done[] = "** Done **\n";
-    host_write(host_stdout(), done, sizeof done - 1);
-    host_flush(host_stdout());
-    return status;
+    return end_run(status);
 }
 
 // The files are given up before the message waits for its key, so that no
 // temporary output is left behind even if the run ends at that key.
-[[noreturn]] void read_error(Tag& t)
+[[noreturn]] void fail(Tag& t, const char* text)
 {
     t.release();
-    message("Error reading input file", 0);
+    message(text, 0);
     throw Failed{};
 }
 
-[[noreturn]] void write_error(Tag& t)
-{
-    t.release();
-    message("Error writing output file", 0);
-    throw Failed{};
-}
+[[noreturn]] void read_error(Tag& t) { fail(t, "Error reading input file"); }
+[[noreturn]] void write_error(Tag& t) { fail(t, "Error writing output file"); }
 
-void put(Tag& t, const void* bytes, std::size_t n)
+// A copy step that failed ends the run with the message for its side.
+void check(Tag& t, StreamStatus s)
 {
-    if (!t.writer->write(bytes, n))
-        write_error(t);
-}
-
-void put_line(Tag& t, const char* s)
-{
-    if (!t.writer->line(s))
-        write_error(t);
-}
-
-void put_word(Tag& t, unsigned w)
-{
-    if (!t.writer->word(w & 0xFFFF))
+    if (s == StreamStatus::read_failed)
+        read_error(t);
+    if (s == StreamStatus::write_failed)
         write_error(t);
 }
 
@@ -150,29 +132,24 @@ bool open_input(Tag& t, bool ask)
 // database this program can copy.
 bool read_header(Tag& t)
 {
-    RecordReader& r = *t.reader;
-    char line[10];
-    if (!r.line(line, 9))
+    DatabaseCounts counts;
+    switch (::read_header(*t.reader, counts)) {
+    case HeaderStatus::ok:
+        break;
+    case HeaderStatus::read_failed:
         read_error(t);
-    if (std::strcmp(line, "FILEDECK") != 0) {
+    case HeaderStatus::not_filedeck:
         message("Not a FILEDECK database!", 0);
         return false;
-    }
-    if (!r.line(line, 7))
-        read_error(t);
-    if (line[0] == '1') {
+    case HeaderStatus::release_1:
         out_line("This is a release 1 database.  It must be loaded and resaved by\nany FILEDECK "
                  "2.xx or 3.xx version to convert it to a form which this\nroutine can handle.\n");
         message("Bad version", 0);
         return false;
     }
-    int counts[3];
-    for (int& c : counts)
-        if ((c = r.word()) < 0)
-            read_error(t);
-    t.nv = static_cast<unsigned>(counts[0]);
-    t.ns = static_cast<unsigned>(counts[1]);
-    t.nf = static_cast<unsigned>(counts[2]);
+    t.nv = counts.nv;
+    t.ns = counts.ns;
+    t.nf = counts.nf;
     std::snprintf(work_buffer, WORK_BUFFER_SIZE, "%u disks, %u subdirectories, %u files", t.nv,
                   t.ns, t.nf);
     out_line(work_buffer);
@@ -215,35 +192,10 @@ bool open_output(Tag& t)
 
 void copy_volumes_and_subdirectories(Tag& t)
 {
-    for (unsigned i = 0; i < t.nv; ++i) {
-        // The label as the loader reads it: up to 11 characters, or through
-        // a line feed. Every byte read is written, so the records that
-        // follow stay in their places.
-        char label[12];
-        int len = t.reader->label(label);
-        if (len == 0)
-            read_error(t);
-        unsigned char rest[VOLUME_REST_BYTES];
-        if (t.reader->read(rest, sizeof rest) != sizeof rest)
-            read_error(t);
-        put(t, label, static_cast<std::size_t>(len));
-        put(t, rest, sizeof rest);
-    }
-    char path[LINE_SIZE];
-    for (unsigned i = 0; i < t.ns; ++i) {
-        int w = t.reader->word();
-        if (w < 0 || !t.reader->line(path, LINE_SIZE))
-            read_error(t);
-        put_word(t, static_cast<unsigned>(w));
-        put_line(t, path);
-    }
-}
-
-uint16_t get16(const unsigned char* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
-void put16(unsigned char* b, unsigned v)
-{
-    b[0] = static_cast<unsigned char>(v);
-    b[1] = static_cast<unsigned char>(v >> 8);
+    for (unsigned i = 0; i < t.nv; ++i)
+        check(t, copy_volume(*t.reader, *t.writer));
+    for (unsigned i = 0; i < t.ns; ++i)
+        check(t, copy_subdirectory(*t.reader, *t.writer));
 }
 
 void insert_entry(Tag& t, unsigned volume, unsigned parent)
@@ -253,35 +205,17 @@ void insert_entry(Tag& t, unsigned volume, unsigned parent)
                       "Too many files: the .ID entries would take the database past %lu files, "
                       "nothing written",
                       MAX_FILES);
-        t.release();
-        message(work_buffer, 0);
-        throw Failed{};
+        fail(t, work_buffer);
     }
     unsigned char rec[FILE_STORED_BYTES + 2] = {};
     rec[9] = 'I';
     rec[10] = 'D';
-    put16(rec + 21, volume);
-    put16(rec + 23, parent);
+    set_record_word(rec + 21, volume);
+    set_record_word(rec + 23, parent);
     rec[25] = ' ';  // no comment
     rec[26] = ' ';  // no category
-    put(t, rec, sizeof rec);
+    check(t, write_step(t.writer->write(rec, sizeof rec)));
     ++t.inserted;
-}
-
-void copy_marker(Tag& t)
-{
-    int c = t.reader->getc();
-    if (c == EOF || c == 0xFF)
-        read_error(t);
-    if (c == ' ') {
-        put(t, " ", 1);
-        return;
-    }
-    char line[LINE_SIZE];
-    if (!t.reader->line(line, LINE_SIZE))
-        read_error(t);
-    put(t, "C", 1);
-    put_line(t, line);
 }
 
 void copy_files(Tag& t)
@@ -289,9 +223,8 @@ void copy_files(Tag& t)
     long volume = NONE, parent = NONE;
     for (unsigned i = 0; i < t.nf; ++i) {
         unsigned char rec[FILE_STORED_BYTES];
-        if (t.reader->read(rec, sizeof rec) != sizeof rec)
-            read_error(t);
-        unsigned word = get16(rec + 21);
+        check(t, read_step(t.reader->read(rec, sizeof rec) == sizeof rec));
+        unsigned word = record_word(rec + 21);
         unsigned v = word & ~static_cast<unsigned>(LIBRARY_MEMBER) & 0xFFFF;
         bool member = (word & LIBRARY_MEMBER) != 0;
         char* name = reinterpret_cast<char*>(rec);
@@ -308,26 +241,25 @@ void copy_files(Tag& t)
             if (name[0] != '\0')
                 insert_entry(t, v, 0);
         }
-        unsigned p = get16(rec + 23);
+        unsigned p = record_word(rec + 23);
         if (!member && p != 0 && static_cast<long>(p) != parent) {
             parent = p;
             if (name[0] != '\0')
                 insert_entry(t, v, p);
         }
         if (member)  // its library file has moved down by the entries so far
-            put16(rec + 23, (p + t.inserted) & 0xFFFF);
+            set_record_word(rec + 23, (p + t.inserted) & 0xFFFF);
 
-        put(t, rec, sizeof rec);
-        copy_marker(t);
-        copy_marker(t);
+        check(t, write_step(t.writer->write(rec, sizeof rec)));
+        check(t, copy_marker(*t.reader, *t.writer));
+        check(t, copy_marker(*t.reader, *t.writer));
     }
 }
 
 // Corrects the file count in the header once the entries are known.
 void patch_count(Tag& t)
 {
-    if (!t.writer->flush())
-        write_error(t);
+    check(t, write_step(t.writer->flush()));
     if (t.inserted == 0)
         return;
     std::snprintf(work_buffer, WORK_BUFFER_SIZE, "\n%u .ID entries made", t.inserted);
@@ -337,9 +269,7 @@ void patch_count(Tag& t)
         message("Error positioning to patch number of files", 6);
         write_error(t);
     }
-    put_word(t, t.nf + t.inserted);
-    if (!t.writer->flush())
-        write_error(t);
+    check(t, write_step(t.writer->word((t.nf + t.inserted) & 0xFFFF) && t.writer->flush()));
 }
 
 }  // namespace
@@ -361,11 +291,7 @@ int decktag_main(int argc, char** argv)
         out_text("...");
         scr_cursor();
 
-        put_line(t, "FILEDECK");
-        put_line(t, FDK_VERSION);
-        put_word(t, t.nv);
-        put_word(t, t.ns);
-        put_word(t, t.nf);
+        check(t, write_header(*t.writer, {t.nv, t.ns, t.nf}));
         copy_volumes_and_subdirectories(t);
         copy_files(t);
         patch_count(t);
@@ -375,9 +301,7 @@ int decktag_main(int argc, char** argv)
 
     host_close(t.in);
     t.in = nullptr;
-    HostFile* out = t.out;
-    t.out = nullptr;
-    if (host_close(out) != 0) {
+    if (!put_output_in_place(t.out)) {
         // The copy was not put in place under its name: the run failed.
         message("Error closing output file", 0);
         return finish(t, 1);

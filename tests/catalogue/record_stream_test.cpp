@@ -3,8 +3,11 @@
 // block boundaries, at the end of the file and after a failed write.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "common/catalogue/catalogue.h"
 #include "common/catalogue/record_stream.h"
@@ -151,6 +154,143 @@ TEST(RecordWriter, FailureSticks)
     host_faults.write = 0;
     EXPECT_FALSE(writer.line("later"));
     host_close(f);
+}
+
+// Runs one copy step on a reader of `in` and a writer of a new file: the
+// step's status and every byte it wrote.
+template <class Step>
+std::pair<StreamStatus, std::string> run_step(FakeHost& fake, const std::string& in, Step step)
+{
+    fake.write_file("IN.DIR", in);
+    HostFile* a = host_open(fake.path("IN.DIR").c_str(), "rb");
+    HostFile* b = host_open(fake.path("OUT.DIR").c_str(), "wb");
+    EXPECT_TRUE(a && b);
+    StreamStatus status;
+    {
+        RecordReader reader(a);
+        RecordWriter writer(b);
+        status = step(reader, writer);
+        writer.flush();  // a failed flush shows in the bytes written
+    }
+    host_close(a);
+    host_close(b);
+    return {status, fake.read_file("OUT.DIR")};
+}
+
+TEST(RecordCopy, HeaderAsRead)
+{
+    FakeHost fake;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        HeaderStatus status;
+    };
+    const Case cases[] = {
+        {"counts", std::string("FILEDECK\n3.00\n\x02\0\x03\0\x04\x01", 20), HeaderStatus::ok},
+        {"empty file", "", HeaderStatus::read_failed},
+        {"another magic line", "FILEDUCK\n3.00\n", HeaderStatus::not_filedeck},
+        {"release 1", "FILEDECK\n1.10\n", HeaderStatus::release_1},
+        {"no version line", "FILEDECK\n", HeaderStatus::read_failed},
+        {"counts cut short", std::string("FILEDECK\n3.00\n\x02\0\x03", 17), HeaderStatus::read_failed},
+        {"count FFFFh", "FILEDECK\n3.00\n\xFF\xFF\x01\0\0\0", HeaderStatus::read_failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeaderStatus got = HeaderStatus::ok;
+        DatabaseCounts counts;
+        run_step(fake, c.bytes, [&](RecordReader& r, RecordWriter&) {
+            got = read_header(r, counts);
+            return StreamStatus::ok;
+        });
+        EXPECT_EQ(got, c.status);
+        if (c.status == HeaderStatus::ok) {
+            EXPECT_EQ(counts.nv, 2u);
+            EXPECT_EQ(counts.ns, 3u);
+            EXPECT_EQ(counts.nf, 0x104u);
+        }
+    }
+}
+
+TEST(RecordCopy, HeaderWritten)
+{
+    FakeHost fake;
+    auto [status, out] = run_step(fake, "", [](RecordReader&, RecordWriter& w) {
+        return write_header(w, {1, 0x1234, 0xFFFE});
+    });
+    EXPECT_EQ(status, StreamStatus::ok);
+    EXPECT_EQ(out, std::string("FILEDECK\n" FDK_VERSION "\n\x01\0\x34\x12\xFE\xFF", 16 + std::strlen(FDK_VERSION)));
+}
+
+// Each step copies exactly its record, and a record cut short or damaged is
+// a read failure.
+TEST(RecordCopy, Steps)
+{
+    FakeHost fake;
+    const std::string rest(VOLUME_REST_BYTES, '\x07');
+    struct Case {
+        const char* name;
+        std::string in;
+        std::function<StreamStatus(RecordReader&, RecordWriter&)> step;
+        StreamStatus status;
+        std::string out;
+    };
+    auto volume = [](RecordReader& r, RecordWriter& w) { return copy_volume(r, w); };
+    auto subdir = [](RecordReader& r, RecordWriter& w) { return copy_subdirectory(r, w, 0x10); };
+    auto skip = [](RecordReader& r, RecordWriter&) { return skip_subdirectory(r); };
+    auto marker = [](RecordReader& r, RecordWriter& w) { return copy_marker(r, w); };
+    auto filled = [](RecordReader& r, RecordWriter& w) { return copy_marker(r, w, "Tools"); };
+    const Case cases[] = {
+        {"volume of 11 characters", "WORK       " + rest, volume, StreamStatus::ok, "WORK       " + rest},
+        {"volume ending in a line feed", "AB\n" + rest, volume, StreamStatus::ok, "AB\n" + rest},
+        {"volume with a NUL", std::string("A\0B", 3) + "\n" + rest, volume, StreamStatus::ok,
+         std::string("A\0B", 3) + "\n" + rest},
+        {"volume cut short", "WORK       " + rest.substr(1), volume, StreamStatus::read_failed, ""},
+        {"no volume", "", volume, StreamStatus::read_failed, ""},
+        {"subdirectory", std::string("\x02\0\\GAMES\n", 9), subdir, StreamStatus::ok,
+         std::string("\x12\0\\GAMES\n", 9)},
+        {"subdirectory word FFFFh", "\xFF\xFF\\GAMES\n", subdir, StreamStatus::read_failed, ""},
+        {"subdirectory without its line", std::string("\x02\0", 2), subdir, StreamStatus::read_failed, ""},
+        {"subdirectory skipped", std::string("\x02\0\\GAMES\n", 9), skip, StreamStatus::ok, ""},
+        {"blank marker", " ", marker, StreamStatus::ok, " "},
+        {"blank marker filled", " ", filled, StreamStatus::ok, "CTools\n"},
+        {"marker and line", "*a note\n", marker, StreamStatus::ok, "Ca note\n"},
+        {"marker and line kept", "Ca note\n", filled, StreamStatus::ok, "Ca note\n"},
+        {"marker FFh", "\xFF" "a note\n", marker, StreamStatus::read_failed, ""},
+        {"no marker", "", marker, StreamStatus::read_failed, ""},
+        {"marker without its line", "C", marker, StreamStatus::read_failed, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [status, out] = run_step(fake, c.in, c.step);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(out, c.out);
+    }
+}
+
+// The label a volume step hands back: the bytes read and a NUL.
+TEST(RecordCopy, VolumeLabelHandedBack)
+{
+    FakeHost fake;
+    char label[12];
+    std::memset(label, 'x', sizeof label);
+    run_step(fake, "AB\n" + std::string(VOLUME_REST_BYTES, '\0'),
+             [&](RecordReader& r, RecordWriter& w) { return copy_volume(r, w, label); });
+    EXPECT_EQ(std::string(label, 4), std::string("AB\n\0", 4));
+    EXPECT_EQ(label[4], 'x');
+}
+
+// Once the output has failed, every step says so.
+TEST(RecordCopy, WriteFailureIsReported)
+{
+    FakeHost fake;
+    host_faults.write = 1;
+    auto [status, out] = run_step(fake, "*a note\n", [](RecordReader& r, RecordWriter& w) {
+        EXPECT_FALSE(w.write("x", 1) && w.flush());
+        return copy_marker(r, w);
+    });
+    host_faults.write = 0;
+    EXPECT_EQ(status, StreamStatus::write_failed);
+    EXPECT_EQ(out, "");
 }
 
 }  // namespace

@@ -9,46 +9,20 @@
 // released before each timed load, as at start-up, so the time is the
 // load's own and not that of freeing thousands of strings. The loader's
 // screen output goes to a console of its own that discards it.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "common/catalogue/catalogue.h"
 #include "common/config/configuration.h"
 #include "common/console/console.h"
 
+using namespace bench;
+
 namespace {
-
-// The loader's messages land here; a key wait (only on a failed load) is
-// answered at once, and the failure shows in the count check.
-class QuietHost : public Host {
-public:
-    QuietHost() : null_(std::fopen("/dev/null", "w")) {}
-    int get_key() override { return ' '; }
-    bool key_ready() override { return false; }
-    std::FILE* console_stream() override { return null_; }
-
-private:
-    std::FILE* null_;
-};
-
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // The whole file in one fread; the byte count, or 0 on failure.
 std::size_t read_whole(const char* path, std::vector<char>& buf)
@@ -98,12 +72,13 @@ int main(int argc, char** argv)
         return 2;
     }
     const char* path = argv[1];
-    const int runs = argc == 3 ? std::atoi(argv[2]) : 7;
-    if (runs < 1) {
-        std::fprintf(stderr, "load_bench: RUNS must be at least 1\n");
+    const int runs = runs_argument(argc == 3 ? argv[2] : nullptr, "load_bench");
+    if (runs < 1)
         return 2;
-    }
 
+    // The loader's messages land in the quiet console; a key wait (only on a
+    // failed load) is answered at once, and the failure shows in the count
+    // check.
     static QuietHost quiet;
     host_install(&quiet);
     out_file = host_stdout();

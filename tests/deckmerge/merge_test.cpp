@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/catalogue/catalogue.h"
@@ -10,6 +11,7 @@
 #include "deckmerge/merge.h"
 #include "tests/support/db_builder.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -17,39 +19,10 @@ namespace {
 // or ended through host_exit.
 int merge(std::vector<std::string> args)
 {
-    std::vector<char*> argv;
-    static char name[] = "deckmerge";
-    argv.push_back(name);
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    try {
-        return deckmerge_main(static_cast<int>(args.size()) + 1, argv.data());
-    } catch (const ProgramExit& e) {
-        return e.status;
-    }
+    return run_main(deckmerge_main, "deckmerge", std::move(args));
 }
 
 const std::vector<std::string> ALL_ARGS = {"*", "A", "B", "OUT", "-", "-"};
-
-// What the program wrote, with the console's CR LF line ends as plain LF.
-std::string text(FakeHost& fake)
-{
-    std::string out = fake.output();
-    std::string plain;
-    for (std::size_t i = 0; i < out.size(); ++i)
-        if (!(out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n'))
-            plain += out[i];
-    return plain;
-}
-
-std::size_t count(const std::string& text, const std::string& what)
-{
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
 
 // A fake host with the configuration file and the two inputs A.DIR and B.DIR.
 struct Scene {
@@ -104,8 +77,8 @@ std::string input(const std::string& tag)
 TEST(Merge, MergesTwoDatabasesByteForByte)
 {
     Scene s(input("A"), input("B"));
-    ASSERT_EQ(merge(ALL_ARGS), 0) << text(s.fake);
-    std::string out = text(s.fake);
+    ASSERT_EQ(merge(ALL_ARGS), 0) << console_text(s.fake);
+    std::string out = console_text(s.fake);
     EXPECT_NE(out.find("** Done **\n"), std::string::npos);
     EXPECT_NE(out.find(s.fake.path("A.DIR") + ": 2 disks, 3 subdirectories, 10 files"),
               std::string::npos);
@@ -180,11 +153,11 @@ TEST(Merge, DuplicateLabelsReportedOncePerGroup)
             s.fake.keys({' '});
         EXPECT_EQ(merge(ALL_ARGS), 0);
         EXPECT_EQ(s.fake.keys_left(), 0u);
-        std::string out = text(s.fake);
-        EXPECT_EQ(count(out, "Error: duplicate volume name "), c.reported.size());
+        std::string out = console_text(s.fake);
+        EXPECT_EQ(occurrences(out, "Error: duplicate volume name "), c.reported.size());
         for (std::string l : c.reported) {
             l.resize(11, ' ');
-            EXPECT_EQ(count(out, "Error: duplicate volume name " + l), 1u) << l;
+            EXPECT_EQ(occurrences(out, "Error: duplicate volume name " + l), 1u) << l;
         }
         EXPECT_TRUE(s.fake.exists("OUT.DIR"));
     }
@@ -220,7 +193,7 @@ TEST(Merge, UnusableInputsStopBeforeTheOutputExists)
         s.fake.keys({' '});  // the message's key wait
         EXPECT_EQ(merge(ALL_ARGS), 1);
         EXPECT_EQ(s.fake.keys_left(), 0u);
-        std::string out = text(s.fake);
+        std::string out = console_text(s.fake);
         for (const std::string& m : c.messages)
             EXPECT_NE(out.find(m), std::string::npos) << m;
         EXPECT_EQ(out.find("** Done **"), std::string::npos);
@@ -235,7 +208,7 @@ TEST(Merge, Release1NamesTheInputAsTyped)
     s.fake.write_file("OLD.DIR", DbBuilder().release1().volume("OLD").bytes());
     s.fake.type(s.fake.path("A") + "\r" + s.fake.path("OLD") + "\r ");
     EXPECT_EQ(merge({}), 1);
-    EXPECT_NE(text(s.fake).find("/OLD is a release 1 database."), std::string::npos);
+    EXPECT_NE(console_text(s.fake).find("/OLD is a release 1 database."), std::string::npos);
     EXPECT_FALSE(s.fake.exists("MERGED.DIR"));
 }
 
@@ -277,12 +250,12 @@ TEST(Merge, CommonCategoryForTheFirstInputOnly)
         s.fake.type(c.typed);
         EXPECT_EQ(merge(c.args), 0);
         EXPECT_EQ(s.fake.keys_left(), 0u);
-        std::string out = text(s.fake);
-        EXPECT_EQ(count(out, "Enter common category for files from first database:"),
+        std::string out = console_text(s.fake);
+        EXPECT_EQ(occurrences(out, "Enter common category for files from first database:"),
                   c.asked_first ? 1u : 0u);
-        EXPECT_EQ(count(out, "Enter common category for files from second database:"),
+        EXPECT_EQ(occurrences(out, "Enter common category for files from second database:"),
                   c.asked_second ? 1u : 0u);
-        EXPECT_EQ(count(out, "You may specify common categories to be assigned to all files from"),
+        EXPECT_EQ(occurrences(out, "You may specify common categories to be assigned to all files from"),
                   c.asked_first || c.asked_second ? 1u : 0u);
         EXPECT_EQ(s.fake.read_file("OUT.DIR"), want.bytes());
     }
@@ -294,7 +267,7 @@ TEST(Merge, DashArgumentsMeanNoCategory)
     Scene s(DbBuilder().volume("A").file("F", "TXT").bytes(),
             DbBuilder().volume("B").file("G", "TXT").bytes());
     ASSERT_EQ(merge(ALL_ARGS), 0);
-    EXPECT_EQ(text(s.fake).find("Enter common category"), std::string::npos);
+    EXPECT_EQ(console_text(s.fake).find("Enter common category"), std::string::npos);
     DbBuilder want;
     want.version(FDK_VERSION).volume("A").volume("B").file("F", "TXT").file("G", "TXT", 0, 0, 0, 1);
     EXPECT_EQ(s.fake.read_file("OUT.DIR"), want.bytes());
@@ -332,14 +305,14 @@ TEST(Merge, NamesFromThePrompts)
     s.fake.type(s.fake.path("A") + "\r" + s.fake.path("B") + "\r");
     s.fake.type("\r ");  // no output name, and the message's key
     s.fake.type(s.fake.path("OUT") + "\r\r\r");
-    ASSERT_EQ(merge({}), 0) << text(s.fake);
+    ASSERT_EQ(merge({}), 0) << console_text(s.fake);
     EXPECT_EQ(s.fake.keys_left(), 0u);
-    std::string out = text(s.fake);
-    EXPECT_EQ(count(out, "Enter name of first input database: "), 2u);
-    EXPECT_EQ(count(out, "Need a file name!"), 1u);
-    EXPECT_EQ(count(out, "Enter name of second input database: "), 1u);
-    EXPECT_EQ(count(out, "Enter name for merged database: "), 2u);
-    EXPECT_EQ(count(out, "Need an output file name"), 1u);
+    std::string out = console_text(s.fake);
+    EXPECT_EQ(occurrences(out, "Enter name of first input database: "), 2u);
+    EXPECT_EQ(occurrences(out, "Need a file name!"), 1u);
+    EXPECT_EQ(occurrences(out, "Enter name of second input database: "), 1u);
+    EXPECT_EQ(occurrences(out, "Enter name for merged database: "), 2u);
+    EXPECT_EQ(occurrences(out, "Need an output file name"), 1u);
     EXPECT_NE(out.find("/A: 1 disks, 1 subdirectories, 0 files"), std::string::npos);
     EXPECT_EQ(s.fake.read_file("OUT.DIR"),
               DbBuilder().version(FDK_VERSION).volume("A").volume("B").bytes());
@@ -356,7 +329,7 @@ TEST(Merge, EscAtANamePromptEndsWithDone)
         s.fake.keys({KEY_ESC});
         EXPECT_EQ(merge({}), 0);
         EXPECT_EQ(s.fake.keys_left(), 0u);
-        EXPECT_NE(text(s.fake).find("** Done **\n"), std::string::npos);
+        EXPECT_NE(console_text(s.fake).find("** Done **\n"), std::string::npos);
         EXPECT_FALSE(s.fake.exists("MERGED.DIR"));
     }
 }
@@ -370,7 +343,7 @@ TEST(Merge, ExistingOutputNeedsConsent)
         s.fake.write_file("OUT.DIR", "old contents");
         s.fake.type(agree ? "y" : "n");
         EXPECT_EQ(merge(ALL_ARGS), 0);
-        EXPECT_NE(text(s.fake).find("already exists, OK to overwrite it (Y/N)? "),
+        EXPECT_NE(console_text(s.fake).find("already exists, OK to overwrite it (Y/N)? "),
                   std::string::npos);
         EXPECT_EQ(s.fake.read_file("OUT.DIR"),
                   agree ? DbBuilder().version(FDK_VERSION).volume("A").volume("B").bytes()
@@ -404,7 +377,7 @@ TEST(Merge, CountOverflowIsRefused)
                 DbBuilder().counts(c.nv2, c.ns2, c.nf2).bytes());
         s.fake.keys({' '});  // the refusal's or the read error's key wait
         EXPECT_EQ(merge({"*", "A", "B", "OUT", "-", "-"}), 1);
-        std::string out = text(s.fake);
+        std::string out = console_text(s.fake);
         EXPECT_EQ(out.find("Merged database too large: ") != std::string::npos, c.refused);
         EXPECT_EQ(out.find("Error reading input file") != std::string::npos, !c.refused);
         EXPECT_FALSE(s.fake.exists("OUT.DIR"));
@@ -429,7 +402,7 @@ TEST(Merge, ReadErrorLeavesNoOutput)
         s.fake.keys({' '});
         EXPECT_EQ(merge(ALL_ARGS), 1);
         EXPECT_EQ(s.fake.keys_left(), 0u);
-        EXPECT_NE(text(s.fake).find("Error reading input file " + s.fake.path("B.DIR")),
+        EXPECT_NE(console_text(s.fake).find("Error reading input file " + s.fake.path("B.DIR")),
                   std::string::npos);
         if (existed)
             EXPECT_EQ(s.fake.read_file("OUT.DIR"), "previous merge");
@@ -452,7 +425,7 @@ TEST(Merge, DamagedRecordsAreReadErrors)
         Scene s(DbBuilder().volume("GOOD").bytes(), damaged);
         s.fake.keys({' '});
         EXPECT_EQ(merge(ALL_ARGS), 1);
-        EXPECT_NE(text(s.fake).find("Error reading input file"), std::string::npos);
+        EXPECT_NE(console_text(s.fake).find("Error reading input file"), std::string::npos);
         EXPECT_FALSE(s.fake.exists("OUT.DIR"));
     }
 }
@@ -484,7 +457,7 @@ TEST(Merge, OutputFailures)
         host_faults = c.faults;
         EXPECT_EQ(merge(ALL_ARGS), 1);
         EXPECT_EQ(s.fake.keys_left(), 0u);
-        EXPECT_NE(text(s.fake).find(c.text), std::string::npos);
+        EXPECT_NE(console_text(s.fake).find(c.text), std::string::npos);
         EXPECT_FALSE(s.fake.exists("OUT.DIR"));
     }
 }

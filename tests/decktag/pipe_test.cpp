@@ -3,76 +3,29 @@
 // Needs the programs built (FDK_BIN, as ctest sets it); skipped without.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "common/catalogue/catalogue.h"
 #include "tests/support/db_builder.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
 // A directory with the configuration file and the input IN.DIR.
-struct Workdir {
-    std::string dir;
-    Workdir()
+struct Workdir : PipeDir {
+    Workdir() : PipeDir("fdk-tag")
     {
-        char tmpl[] = "/tmp/fdk-tag-XXXXXX";
-        dir = std::string(mkdtemp(tmpl)) + "/";
-        spit(dir + "FILEDECK.CNF", ConfigBuilder().bytes());
         spit(dir + "IN.DIR", DbBuilder().volume("ONE").file("F", "TXT", 0, 0, 0, 0, 0, "x", "y").bytes());
     }
-    ~Workdir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    // Runs decktag in the directory with these arguments and this input;
-    // its exit status.
+    // Runs decktag in the directory; its exit status.
     int run(const std::string& args, const std::string& answers)
     {
-        spit(dir + "answers", answers);
-        // FDKICNF shortens the banner pause to one or two seconds.
-        std::string cmd = "cd '" + dir + "' && FDKICNF=FILEDECK.CNF '" + std::getenv("FDK_BIN") +
-                          "/decktag' " + args + " < answers > out 2> err";
-        int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    bool leftovers() const
-    {
-        for (const auto& e : std::filesystem::directory_iterator(dir))
-            if (e.path().filename().string().rfind(".OUT", 0) == 0)
-                return true;
-        return false;
+        return PipeDir::run("decktag", args, answers);
     }
 };
 
-class TagPipe : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!std::getenv("FDK_BIN"))
-            GTEST_SKIP() << "FDK_BIN is not set: the programs are not built";
-    }
-};
+class TagPipe : public BuiltProgramTest {};
 
 std::string tagged()
 {

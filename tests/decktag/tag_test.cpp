@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/catalogue/catalogue.h"
@@ -11,44 +12,13 @@
 #include "decktag/tag.h"
 #include "tests/support/db_builder.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/run_program.h"
 #include "tests/support/state.h"
 
 namespace {
 
 // Runs DECKTAG with these arguments; its exit status.
-int tag(std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    static char name[] = "decktag";
-    argv.push_back(name);
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    try {
-        return decktag_main(static_cast<int>(args.size()) + 1, argv.data());
-    } catch (const ProgramExit& e) {
-        return e.status;
-    }
-}
-
-// What the program wrote, with the console's CR LF line ends as plain LF.
-std::string text(FakeHost& fake)
-{
-    std::string out = fake.output();
-    std::string plain;
-    for (std::size_t i = 0; i < out.size(); ++i)
-        if (!(out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n'))
-            plain += out[i];
-    return plain;
-}
-
-std::size_t count(const std::string& text, const std::string& what)
-{
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
+int tag(std::vector<std::string> args) { return run_main(decktag_main, "decktag", std::move(args)); }
 
 // A fake host with the configuration file and the input IN.DIR.
 struct Scene {
@@ -187,12 +157,12 @@ TEST(Tag, IdentifierEntriesByteForByte)
         SCOPED_TRACE(c.name);
         Scene s(c.in.bytes());
         s.fake.type("OUT\r");
-        EXPECT_EQ(tag(ARGS), 0) << text(s.fake);
+        EXPECT_EQ(tag(ARGS), 0) << console_text(s.fake);
         EXPECT_EQ(s.fake.keys_left(), 0u);
         EXPECT_EQ(s.fake.read_file("OUT.DIR"), c.want.bytes());
-        std::string out = text(s.fake);
+        std::string out = console_text(s.fake);
         if (c.inserted)
-            EXPECT_EQ(count(out, "\n" + std::to_string(c.inserted) + " .ID entries made"), 1u);
+            EXPECT_EQ(occurrences(out, "\n" + std::to_string(c.inserted) + " .ID entries made"), 1u);
         else
             EXPECT_EQ(out.find(".ID entries made"), std::string::npos);
         EXPECT_NE(out.find("** Done **\n"), std::string::npos);
@@ -220,7 +190,7 @@ TEST(Tag, HeaderCountIsPatched)
     EXPECT_EQ(word(head.size()), 2);
     EXPECT_EQ(word(head.size() + 2), 1);
     EXPECT_EQ(word(head.size() + 4), 102);
-    EXPECT_NE(text(s.fake).find("100 files"), std::string::npos);
+    EXPECT_NE(console_text(s.fake).find("100 files"), std::string::npos);
 }
 
 // Its own output needs no entries: the copy is the same, count unchanged.
@@ -239,7 +209,7 @@ TEST(Tag, RunningOnItsOwnOutputAddsNothing)
     s.fake.type("AGAIN\r");
     ASSERT_EQ(tag({"*", "OUT"}), 0);
     EXPECT_EQ(s.fake.read_file("AGAIN.DIR"), first);
-    EXPECT_EQ(text(s.fake).find(".ID entries made"), std::string::npos);
+    EXPECT_EQ(console_text(s.fake).find(".ID entries made"), std::string::npos);
 }
 
 // The output may not be the input, however it is spelled: the answer is
@@ -254,9 +224,9 @@ TEST(Tag, OutputNamingTheInputIsRefused)
     s.fake.type("IN\rLINK\rSYM\rin.dir\rOUT\r");
     ASSERT_EQ(tag(ARGS), 0);
     EXPECT_EQ(s.fake.keys_left(), 0u);
-    std::string out = text(s.fake);
-    EXPECT_EQ(count(out, "is the input database, the output must be another file"), 4u);
-    EXPECT_EQ(count(out, "Enter name for output database, different from input name"), 5u);
+    std::string out = console_text(s.fake);
+    EXPECT_EQ(occurrences(out, "is the input database, the output must be another file"), 4u);
+    EXPECT_EQ(occurrences(out, "Enter name for output database, different from input name"), 5u);
     EXPECT_EQ(s.fake.read_file("IN.DIR"), in.bytes());
     DbBuilder want;
     want.version(FDK_VERSION).volume("WORK");
@@ -275,9 +245,9 @@ TEST(Tag, NamesFromThePrompts)
     s.fake.type("NOPE\rIN\r");
     s.fake.type("\rn");  // the default exists: declined
     s.fake.type("NEW\r");
-    ASSERT_EQ(tag({}), 0) << text(s.fake);
+    ASSERT_EQ(tag({}), 0) << console_text(s.fake);
     EXPECT_EQ(s.fake.keys_left(), 0u);
-    std::string out = text(s.fake);
+    std::string out = console_text(s.fake);
     EXPECT_NE(out.find("\nEnter name of input database (default is " + s.fake.path("FILEDECK.DIR") +
                        "):\n"),
               std::string::npos);
@@ -295,7 +265,8 @@ TEST(Tag, MissingInputFromTheCommandLineIsAskedFor)
     Scene s(DbBuilder().volume("WORK").bytes());
     s.fake.type("IN\rOUT\r");
     ASSERT_EQ(tag({"*", "GONE"}), 0);
-    EXPECT_NE(text(s.fake).find("Can't open file " + s.fake.path("GONE.DIR")), std::string::npos);
+    EXPECT_NE(console_text(s.fake).find("Can't open file " + s.fake.path("GONE.DIR")),
+              std::string::npos);
     EXPECT_TRUE(s.fake.exists("OUT.DIR"));
 }
 
@@ -308,7 +279,7 @@ TEST(Tag, EscEndsWithDone)
         s.fake.type(typed);
         EXPECT_EQ(tag({}), 0);
         EXPECT_EQ(s.fake.keys_left(), 0u);
-        EXPECT_NE(text(s.fake).find("** Done **\n"), std::string::npos);
+        EXPECT_NE(console_text(s.fake).find("** Done **\n"), std::string::npos);
         EXPECT_FALSE(s.fake.exists("ID-ADDED.DIR"));
     }
 }
@@ -360,7 +331,7 @@ TEST(Tag, FailuresEndWithStatusOneAndNoOutput)
         host_faults = c.faults;
         EXPECT_EQ(tag(ARGS), 1);
         EXPECT_EQ(s.fake.keys_left(), 0u);
-        std::string out = text(s.fake);
+        std::string out = console_text(s.fake);
         for (const std::string& m : c.messages)
             EXPECT_NE(out.find(m), std::string::npos) << m;
         EXPECT_NE(out.find("** Done **\n"), std::string::npos);

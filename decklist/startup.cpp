@@ -118,6 +118,15 @@ char* completed(const char* given, char* dir, const char* fallback, int free_dir
 
 void default_names(Program p)
 {
+    // A program started again in the same process (the benchmarks do) first
+    // lets go of the names of its previous run.
+    std::free(config_name);
+    std::free(database_name);
+    config_name = database_name = nullptr;
+    for (char*& name : startup_info.merge_names) {
+        std::free(name);
+        name = nullptr;
+    }
     std::string cwd = host_current_dir();
     if (cwd.empty()) {
         say("Unable to determine current working directory");

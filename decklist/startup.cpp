@@ -26,31 +26,23 @@ void say(const char* text)
     host_write(host_stdout(), text, std::strlen(text));
 }
 
+// The first line of each program's banner and what follows its build line.
+struct Banner {
+    const char* first;
+    const char* end;
+};
+const Banner BANNERS[] = {
+    {"\n\nDECKLIST - Filedeck custom print utility version %s - %s\n", "\n"},
+    {"\n\nDECKNOTE - FILEDECK comment import utility version %s - %s\n", "\n\n"},
+    {"FILEDECK database merging utility version %s - %s\n", "\n"},
+    {"\n\nDECKTAG - FILEDECK database modification utility version %s - %s\n", "\n\n"},
+};
+
 void banner(Program p)
 {
     HostFile* out = host_stdout();
-    switch (p) {
-    case DECKLIST:
-        host_printf(out, "\n\nDECKLIST - Filedeck custom print utility version %s - %s\n", FDK_VERSION,
-                    FDK_RELEASE_DATE);
-        host_printf(out, "%s\n\n%s\n", NOTICE, BUILD_LINE);
-        break;
-    case DECKNOTE:
-        host_printf(out, "\n\nDECKNOTE - FILEDECK comment import utility version %s - %s\n",
-                    FDK_VERSION, FDK_RELEASE_DATE);
-        host_printf(out, "%s\n\n%s\n\n", NOTICE, BUILD_LINE);
-        break;
-    case DECKMERGE:
-        host_printf(out, "FILEDECK database merging utility version %s - %s\n", FDK_VERSION,
-                    FDK_RELEASE_DATE);
-        host_printf(out, "%s\n\n%s\n", NOTICE, BUILD_LINE);
-        break;
-    case DECKTAG:
-        host_printf(out, "\n\nDECKTAG - FILEDECK database modification utility version %s - %s\n",
-                    FDK_VERSION, FDK_RELEASE_DATE);
-        host_printf(out, "%s\n\n%s\n\n", NOTICE, BUILD_LINE);
-        break;
-    }
+    host_printf(out, BANNERS[p].first, FDK_VERSION, FDK_RELEASE_DATE);
+    host_printf(out, "%s\n\n%s%s", NOTICE, BUILD_LINE, BANNERS[p].end);
     host_flush(out);
 }
 

@@ -17,10 +17,11 @@
 // ns, a library file index not below nf, a member of a member): such a file is
 // damaged, and is reported as a read error at that record, so no listing,
 // sort or lookup ever follows an index out of the tables.
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "common/catalogue/catalogue.h"
 #include "common/config/configuration.h"
@@ -29,31 +30,46 @@
 
 namespace {
 
+// Bytes asked for per read call, and the most that one step of the loader
+// needs in one piece (a line of 255 characters). Every read call is a system
+// call, slow on some hosts, so the file is read in a few big blocks (four
+// for a database of 65,534 files) rather than in many small ones.
+constexpr std::size_t READ_BLOCK = std::size_t{1} << 20;
+constexpr std::size_t MAX_STEP = 256;
+
 // The loader reads through its own buffer; byte for byte it behaves like
-// host_getc and fgetline on the open file.
+// host_getc, host_read and fgetline on the open file. Each step first makes
+// the bytes it needs lie together in the buffer (available), so that lines
+// and records are taken from one contiguous span instead of byte by byte.
 class Reader {
 public:
-    explicit Reader(HostFile* f) : file_(f) {}
-
-    int getc()
+    explicit Reader(HostFile* f)
+        : file_(f), buf_(static_cast<unsigned char*>(std::malloc(READ_BLOCK + MAX_STEP)))
     {
-        if (pos_ == end_ && !refill())
-            return EOF;
-        return buf_[pos_++];
+    }
+    ~Reader() { std::free(buf_); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    bool ok() const { return buf_ != nullptr; }
+
+    // At least n (at most MAX_STEP) bytes in the buffer unless the file ends
+    // first; the count there.
+    std::size_t available(std::size_t n)
+    {
+        if (end_ - pos_ < n)
+            fill(n);
+        return end_ - pos_;
     }
 
-    // Up to n bytes; the count actually read.
+    int getc() { return available(1) ? buf_[pos_++] : EOF; }
+
+    // Up to n (at most MAX_STEP) bytes; the count actually read.
     std::size_t read(unsigned char* out, std::size_t n)
     {
-        std::size_t got = 0;
-        while (got < n) {
-            if (pos_ == end_ && !refill())
-                break;
-            std::size_t take = end_ - pos_ < n - got ? end_ - pos_ : n - got;
-            std::memcpy(out + got, buf_ + pos_, take);
-            pos_ += take;
-            got += take;
-        }
+        std::size_t got = available(n) < n ? end_ - pos_ : n;
+        std::memcpy(out, buf_ + pos_, got);
+        pos_ += got;
         return got;
     }
 
@@ -66,26 +82,43 @@ public:
         return w == 0xFFFF ? -1 : w;
     }
 
-    // fgetline: at most n - 1 characters, bit 7 cleared, the line feed dropped;
-    // null at end of file. Returns the length through *len.
-    char* line(char* out, int n, int* len)
+    // The 25 stored bytes of a file record, unpacked into *f. False when the
+    // file ends first: *f then holds what was read and zeros after it, the
+    // "first bad" record of the read-error report.
+    bool file_record(FileRecord* f)
     {
-        for (int i = 0; i < n; ++i) {
-            if (pos_ == end_ && !refill()) {
-                out[i] = '\0';
-                return nullptr;
-            }
-            char c = static_cast<char>(buf_[pos_++] & 0x7F);
-            if (c == '\n') {
-                out[i] = '\0';
-                *len = i;
-                return out;
-            }
-            out[i] = c;
+        if (available(FILE_STORED_BYTES) >= FILE_STORED_BYTES) {
+            unpack_file(buf_ + pos_, f);
+            pos_ += FILE_STORED_BYTES;
+            return true;
         }
-        out[n - 1] = '\0';
+        unsigned char part[FILE_STORED_BYTES] = {};
+        read(part, sizeof part);
+        unpack_file(part, f);
+        return false;
+    }
+
+    // fgetline (n at most MAX_STEP) on the buffered bytes: the line's
+    // characters as they lie in the file (bit 7 still to be cleared) and,
+    // through *len, how many; null at end of file, the unfinished line then
+    // consumed as fgetline loses it. At most n - 1 characters: when n come
+    // without a line feed the n-th is consumed and dropped.
+    const unsigned char* line(std::size_t n, std::size_t* len)
+    {
+        const std::size_t avail = available(n);
+        const unsigned char* p = buf_ + pos_;
+        const std::size_t window = avail < n ? avail : n;
+        const std::size_t k = line_feed(p, window);
+        if (k < window) {
+            *len = k;
+            pos_ += k + 1;
+            return p;
+        }
+        pos_ += window;
+        if (window < n)
+            return nullptr;
         *len = n - 1;
-        return out;
+        return p;
     }
 
     // The label: up to 11 characters, stopping after a line feed (which is
@@ -106,23 +139,82 @@ public:
     }
 
 private:
-    bool refill()
+    // The position of the first byte that is a line feed once bit 7 is
+    // cleared (0Ah or 8Ah), n if none. Eight bytes are tested at a time:
+    // with bit 7 cleared, a byte equals LF exactly where (byte ^ LF) is
+    // zero, and adding 7Fh to a byte below 80h sets its bit 7 unless it is
+    // zero, without a carry into the next byte.
+    static std::size_t line_feed(const unsigned char* p, std::size_t n)
     {
+        constexpr std::uint64_t LOW7 = 0x7F7F7F7F7F7F7F7FULL, HIGH = ~LOW7;
+        constexpr std::uint64_t LFS = 0x0A0A0A0A0A0A0A0AULL;
+        std::size_t k = 0;
+        for (; k + 8 <= n; k += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + k, 8);
+            const std::uint64_t zero = ~(((w & LOW7) ^ LFS) + LOW7) & HIGH;
+            if (zero) {
+                if constexpr (std::endian::native == std::endian::little)
+                    return k + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+                else
+                    return k + static_cast<std::size_t>(std::countl_zero(zero)) / 8;
+            }
+        }
+        for (; k < n; ++k)
+            if ((p[k] & 0x7F) == '\n')
+                return k;
+        return n;
+    }
+
+    // Moves the unread bytes (fewer than n) to the front and reads whole
+    // blocks after them until n are there or the file ends. A short read
+    // is the end of the file: the last records each ask for more bytes than
+    // are left, and asking the system again every time would cost a call
+    // each.
+    void fill(std::size_t n)
+    {
+        const std::size_t rest = end_ - pos_;
+        std::memmove(buf_, buf_ + pos_, rest);
         pos_ = 0;
-        end_ = host_read(file_, buf_, sizeof buf_);
-        return end_ > 0;
+        end_ = rest;
+        while (end_ < n && !ended_) {
+            std::size_t got = host_read(file_, buf_ + end_, READ_BLOCK);
+            end_ += got;
+            ended_ = got < READ_BLOCK;
+        }
     }
 
     HostFile* file_;
-    unsigned char buf_[65536];
+    unsigned char* buf_;
     std::size_t pos_ = 0, end_ = 0;
+    bool ended_ = false;
 };
 
-char* copy_string(const char* s, int len)
+// A heap block of exactly the line's length + 1 holding it with bit 7 of
+// every character cleared; null when memory runs out. Eight characters are
+// masked at a time, the last eight overlapping the ones before, so that a
+// line takes no loop over single bytes: its branches cost more than the
+// copying itself.
+char* copy_line(const unsigned char* s, std::size_t len)
 {
-    char* p = static_cast<char*>(std::malloc(static_cast<std::size_t>(len) + 1));
-    if (p)
-        std::memcpy(p, s, static_cast<std::size_t>(len) + 1);
+    char* p = static_cast<char*>(std::malloc(len + 1));
+    if (!p)
+        return nullptr;
+    const auto copy8 = [&](std::size_t i) {
+        std::uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        w &= 0x7F7F7F7F7F7F7F7FULL;
+        std::memcpy(p + i, &w, 8);
+    };
+    if (len >= 8) {
+        for (std::size_t i = 0; i + 8 < len; i += 8)
+            copy8(i);
+        copy8(len - 8);  // the last eight, overlapping the words before
+    } else {
+        for (std::size_t i = 0; i < len; ++i)
+            p[i] = static_cast<char>(s[i] & 0x7F);
+    }
+    p[len] = '\0';
     return p;
 }
 
@@ -136,17 +228,18 @@ struct Load {
 };
 
 // Reads one marker and its line into *out (null for a blank marker).
-Outcome read_marked(Reader& in, char* line, char** out)
+Outcome read_marked(Reader& in, char** out)
 {
     int marker = in.getc();
     if (marker == EOF || marker == 0xFF)
         return READ_ERROR;
     if (marker == ' ')
         return LOADED;
-    int len = 0;
-    if (!in.line(line, 255, &len))
+    std::size_t len = 0;
+    const unsigned char* text = in.line(255, &len);
+    if (!text)
         return READ_ERROR;
-    *out = copy_string(line, len);
+    *out = copy_line(text, len);
     return *out ? LOADED : OUT_OF_MEMORY;
 }
 
@@ -160,17 +253,28 @@ bool references_ok(const FileRecord& f, unsigned index, const Load& ld)
     return f.parent < ld.cs;
 }
 
+// A short line as fgetline(n) leaves it in work_buffer; false at end of file.
+bool header_line(Reader& in, std::size_t n)
+{
+    std::size_t len = 0;
+    const unsigned char* text = in.line(n, &len);
+    if (!text)
+        return false;
+    for (std::size_t i = 0; i < len; ++i)
+        work_buffer[i] = static_cast<char>(text[i] & 0x7F);
+    work_buffer[len] = '\0';
+    return true;
+}
+
 Outcome read_database(Reader& in, Load& ld)
 {
-    char* line = work_buffer;
-    int len = 0;
-    if (!in.line(line, 9, &len))
+    if (!header_line(in, 9))
         return READ_ERROR;
-    if (std::strcmp(line, "FILEDECK") != 0)
+    if (std::strcmp(work_buffer, "FILEDECK") != 0)
         return BAD_MAGIC;
-    if (!in.line(line, 7, &len))
+    if (!header_line(in, 7))
         return READ_ERROR;
-    ld.release1 = line[0] == '1';
+    ld.release1 = work_buffer[0] == '1';
     int w[3];
     for (int& x : w)
         if ((x = in.word()) < 0)
@@ -197,35 +301,49 @@ Outcome read_database(Reader& in, Load& ld)
         if (vol < 0 || (i > 0 && static_cast<unsigned>(vol) >= ld.cv))
             return READ_ERROR;
         subdir_volume[i] = static_cast<uint16_t>(vol);
-        if (!in.line(line, 255, &len))
+        std::size_t len = 0;
+        const unsigned char* path = in.line(255, &len);
+        if (!path)
             return READ_ERROR;
-        if (!(subdir_name[i] = copy_string(line, len)))
+        if (!(subdir_name[i] = copy_line(path, len)))
             return OUT_OF_MEMORY;
         ld.sub_pos = static_cast<int>(i);
     }
 
+    // A library file is a file in a directory, never itself a member. That
+    // is checked once every record is in, so that a read error later in the
+    // file is the one reported. While every member seen so far comes after
+    // its library file, the check is made as the member is read (the library
+    // file is final by then), which spares a second pass over the table;
+    // from the first member that comes before its library file on, the
+    // second pass does it.
+    unsigned nested = ld.cf;          // the first member of a member found
+    unsigned checked_below = ld.cf;   // the first file not checked as it was read
     for (unsigned i = 0; i < ld.cf; ++i) {
         ld.file_pos = static_cast<int>(i);
         FileRecord& f = files[i];
         f.comment = f.category = nullptr;
-        unsigned char stored[FILE_STORED_BYTES] = {};
-        std::size_t got = in.read(stored, sizeof stored);
-        unpack_file(stored, &f);
-        if (got != sizeof stored || !references_ok(f, i, ld))
+        if (!in.file_record(&f) || !references_ok(f, i, ld))
             return READ_ERROR;
-        Outcome o = read_marked(in, line, &f.comment);
+        if ((f.volume & LIBRARY_MEMBER) && checked_below == ld.cf) {
+            if (f.parent > i)
+                checked_below = i;
+            else if ((files[f.parent].volume & LIBRARY_MEMBER) && nested == ld.cf)
+                nested = i;
+        }
+        Outcome o = read_marked(in, &f.comment);
         if (o == LOADED && !ld.release1)
-            o = read_marked(in, line, &f.category);
+            o = read_marked(in, &f.category);
         if (o != LOADED)
             return o;
     }
-
-    // A library file is a file in a directory, never itself a member.
-    for (unsigned i = 0; i < ld.cf; ++i)
-        if ((files[i].volume & LIBRARY_MEMBER) && (files[files[i].parent].volume & LIBRARY_MEMBER)) {
-            ld.file_pos = static_cast<int>(i);
-            return READ_ERROR;
-        }
+    for (unsigned i = checked_below; i < ld.cf && nested == ld.cf; ++i)
+        if ((files[i].volume & LIBRARY_MEMBER) && (files[files[i].parent].volume & LIBRARY_MEMBER))
+            nested = i;
+    if (nested < ld.cf) {
+        ld.file_pos = static_cast<int>(nested);
+        return READ_ERROR;
+    }
     return LOADED;
 }
 
@@ -299,15 +417,16 @@ void getfdk()
     }
     freefdk();
 
-    Reader* in = new (std::nothrow) Reader(f);
     Load ld;
     Outcome outcome = OUT_OF_MEMORY;
-    if (in) {
-        std::snprintf(work_buffer, WORK_BUFFER_SIZE, "\nLoading from %s...", database_name);
-        out_text(work_buffer);
-        scr_cursor();
-        outcome = read_database(*in, ld);
-        delete in;
+    {  // the read buffer lives while the file is read
+        Reader in(f);
+        if (in.ok()) {
+            std::snprintf(work_buffer, WORK_BUFFER_SIZE, "\nLoading from %s...", database_name);
+            out_text(work_buffer);
+            scr_cursor();
+            outcome = read_database(in, ld);
+        }
     }
 
     if (outcome == LOADED) {

@@ -422,6 +422,7 @@ void getfdk()
     {  // the read buffer lives while the file is read
         Reader in(f);
         if (in.ok()) {
+            host_read_unbuffered(f);  // the reader's own buffer is the only one
             std::snprintf(work_buffer, WORK_BUFFER_SIZE, "\nLoading from %s...", database_name);
             out_text(work_buffer);
             scr_cursor();

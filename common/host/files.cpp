@@ -352,6 +352,12 @@ HostFile* host_create_replacing(const char* name, const char* mode)
 
 int host_getc(HostFile* f) { return f ? read_char(f) : EOF; }
 
+void host_read_unbuffered(HostFile* f)
+{
+    if (f && f->fp && !f->text)
+        std::setvbuf(f->fp, nullptr, _IONBF, 0);
+}
+
 std::size_t host_read(HostFile* f, void* buf, std::size_t n)
 {
     if (!f)

@@ -119,6 +119,9 @@ HostFile* host_open(const char* name, const char* mode);
 // bytes go to a temporary file in the same directory, renamed into place at
 // the close. mode is "wb" or "w+b".
 HostFile* host_create_replacing(const char* name, const char* mode);
+// The reader brings its own buffer: the file is read without another one in
+// between (DOS: the program gives the stream its buffer).
+void host_read_unbuffered(HostFile* f);
 int host_getc(HostFile* f);  // EOF at end of file or error
 std::size_t host_read(HostFile* f, void* buf, std::size_t n);
 std::size_t host_write(HostFile* f, const void* buf, std::size_t n);

@@ -286,6 +286,27 @@ TEST_F(LoaderTest, RecordsPointingOutsideTheTablesAreRefused)
     }
 }
 
+// A member may come before its library file; that library file is then only
+// known to be a member itself once it has been read.
+TEST_F(LoaderTest, MemberOfALaterMemberIsRefused)
+{
+    DbBuilder db;
+    db.volume("WORK")
+        .file("A", "TXT", 0, 0, 1, LIBRARY_MEMBER | 0, 1)
+        .file("B", "ARC", 0, 0, 1, LIBRARY_MEMBER | 0, 2)
+        .file("C", "ARC", 0, 0, 1, 0, 0);
+    std::string out = load(db.bytes(), 1);
+    EXPECT_NE(out.find("Error reading database, nv, ns, nf = 0, 0, 0."), std::string::npos) << out;
+    expect_empty();
+
+    DbBuilder sound;
+    sound.volume("WORK")
+        .file("A", "TXT", 0, 0, 1, LIBRARY_MEMBER | 0, 1)
+        .file("C", "ARC", 0, 0, 1, 0, 0);
+    load(sound.bytes());
+    EXPECT_EQ(nf, 2u);
+}
+
 TEST_F(LoaderTest, SubdirectoryOnAMissingVolumeIsRefused)
 {
     DbBuilder db;

@@ -24,6 +24,7 @@
 #include <cstring>
 
 #include "common/catalogue/catalogue.h"
+#include "common/catalogue/record_stream.h"
 #include "common/config/configuration.h"
 #include "common/console/console.h"
 #include "common/console/line_input.h"
@@ -123,20 +124,7 @@ public:
 
     // The label: up to 11 characters, stopping after a line feed (which is
     // kept); false when nothing could be read.
-    bool label(char* out)
-    {
-        int i = 0;
-        while (i < 11) {
-            int c = getc();
-            if (c == EOF)
-                break;
-            out[i++] = static_cast<char>(c);
-            if (c == '\n')
-                break;
-        }
-        out[i] = '\0';
-        return i > 0;
-    }
+    bool label(char* out) { return read_label(*this, out) > 0; }
 
 private:
     // The position of the first byte that is a line feed once bit 7 is

@@ -84,17 +84,7 @@ char* RecordReader::line(char* buf, int n)
 
 int RecordReader::label(char* out)
 {
-    int i = 0;
-    while (i < 11) {
-        int c = getc();
-        if (c == EOF)
-            break;
-        out[i++] = static_cast<char>(c);
-        if (c == '\n')
-            break;
-    }
-    out[i] = '\0';
-    return i;
+    return read_label(*this, out);
 }
 
 RecordWriter::RecordWriter(HostFile* f) : file_(f), buf_(BLOCK) {}

@@ -30,6 +30,25 @@
 #include "common/catalogue/catalogue.h"
 #include "common/host/host.h"
 
+// A volume label as every reader of the format takes it: up to 11 bytes,
+// stopping after a line feed (which is kept), then a NUL. The count read;
+// 0 when nothing was there before the end of the file.
+template <class Source>
+int read_label(Source& in, char* out)
+{
+    int i = 0;
+    while (i < 11) {
+        int c = in.getc();
+        if (c == EOF)
+            break;
+        out[i++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    out[i] = '\0';
+    return i;
+}
+
 class RecordReader {
 public:
     explicit RecordReader(HostFile* f);

@@ -130,6 +130,16 @@ TEST_F(LoaderTest, CountsAtTheLimitsLoadAndOneMoreIsRefused)
     }
 }
 
+TEST_F(LoaderTest, AFailedCloseAfterACompleteReadKeepsTheDatabase)
+{
+    host_faults.close = 1;
+    std::string out = load(two_volumes().bytes(), 1);
+    EXPECT_NE(out.find("Error closing file"), std::string::npos);
+    EXPECT_EQ(out.find("Ready"), std::string::npos);
+    EXPECT_EQ(nf, 5u);
+    EXPECT_EQ(database_loaded, 1);
+}
+
 TEST_F(LoaderTest, WrongMagicResetsTheCatalogue)
 {
     load(two_volumes().bytes());

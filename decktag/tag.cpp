@@ -173,6 +173,7 @@ bool open_output(Tag& t)
             std::snprintf(work_buffer, WORK_BUFFER_SIZE,
                           "%s is the input database, the output must be another file", name);
             message(work_buffer, 4);
+            out_newline();  // the question comes again on a line of its own
             continue;
         }
         if (confirm_overwrite(name))
@@ -185,6 +186,7 @@ bool open_output(Tag& t)
         }
         std::snprintf(work_buffer, WORK_BUFFER_SIZE, "Can't open output file %s", name);
         message(work_buffer, 4);
+        out_newline();
     }
     std::free(name);
     return false;

@@ -31,6 +31,7 @@ std::vector<PortEvent> port_log;
 // What the terminal shows: a copy of the cells last drawn.
 std::vector<unsigned char> shown;
 bool shown_valid = false;
+unsigned shown_cursor = ~0u;  // the hardware cursor the terminal was last shown
 unsigned shown_seg = 0;
 
 void record(PortEventKind kind, unsigned port, unsigned char value)
@@ -232,6 +233,11 @@ void host_video_draw(unsigned seg, int rows, unsigned crtc_index_port)
         out += "\033[0m";
 
     unsigned cursor = host_crtc_cursor(crtc_index_port);
+    // Nothing changed: the terminal is left alone, so text that went straight
+    // to standard output since the last draw keeps its place after it.
+    if (out.empty() && cursor == shown_cursor)
+        return;
+    shown_cursor = cursor;
     unsigned row = cursor / 80, col = cursor % 80;
     if (row >= static_cast<unsigned>(rows))
         row = static_cast<unsigned>(rows) - 1;
@@ -243,6 +249,7 @@ void host_video_draw(unsigned seg, int rows, unsigned crtc_index_port)
 void host_video_forget()
 {
     shown_valid = false;
+    shown_cursor = ~0u;
 }
 
 void host_video_reset()
@@ -255,6 +262,7 @@ void host_video_reset()
     host_port_watch = nullptr;
     shown.clear();
     shown_valid = false;
+    shown_cursor = ~0u;
     shown_seg = 0;
     host_video_renderer = nullptr;
 }

@@ -767,5 +767,10 @@ TEST(VideoOrder, StandardOutputComesAfterTheEmulatedScreen)
     std::size_t screen = out.find("ON THE SCREEN");
     ASSERT_NE(screen, std::string::npos);
     EXPECT_LT(screen, out.find("PLAIN"));
+    // With nothing changed since, a later draw leaves the terminal alone, so
+    // the plain text keeps its place (a program's last line stays visible).
+    fake.clear_output();
+    video_render();
+    EXPECT_EQ(fake.output(), "");
     config.screen_mode = SCREEN_DOS;
 }

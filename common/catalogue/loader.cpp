@@ -212,6 +212,7 @@ enum Outcome { LOADED, BAD_MAGIC, TOO_LARGE, READ_ERROR, OUT_OF_MEMORY };
 struct Load {
     unsigned cv = 0, cs = 0, cf = 0;        // counts from the header
     int vol_pos = -1, sub_pos = -1, file_pos = -1;
+    int last_file = -1;                     // the last file record begun, for the release
     bool release1 = false;
 };
 
@@ -308,7 +309,7 @@ Outcome read_database(Reader& in, Load& ld)
     unsigned nested = ld.cf;          // the first member of a member found
     unsigned checked_below = ld.cf;   // the first file not checked as it was read
     for (unsigned i = 0; i < ld.cf; ++i) {
-        ld.file_pos = static_cast<int>(i);
+        ld.file_pos = ld.last_file = static_cast<int>(i);
         FileRecord& f = files[i];
         f.comment = f.category = nullptr;
         if (!in.file_record(&f) || !references_ok(f, i, ld))
@@ -366,7 +367,9 @@ bool reset(const Load& ld)
         std::free(subdir_name[i]);
         subdir_name[i] = nullptr;
     }
-    for (int i = 0; i <= ld.file_pos && i < static_cast<int>(ld.cf); ++i) {
+    // A member of a member is reported at its own position, but every file
+    // up to the last one read may hold strings.
+    for (int i = 0; i <= ld.last_file && i < static_cast<int>(ld.cf); ++i) {
         std::free(files[i].comment);
         std::free(files[i].category);
         files[i].comment = files[i].category = nullptr;

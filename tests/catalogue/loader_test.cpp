@@ -304,10 +304,13 @@ TEST_F(LoaderTest, MemberOfALaterMemberIsRefused)
     db.volume("WORK")
         .file("A", "TXT", 0, 0, 1, LIBRARY_MEMBER | 0, 1)
         .file("B", "ARC", 0, 0, 1, LIBRARY_MEMBER | 0, 2)
-        .file("C", "ARC", 0, 0, 1, 0, 0);
+        .file("C", "ARC", 0, 0, 1, 0, 0, "comment read after the bad record", "Cat");
     std::string out = load(db.bytes(), 1);
     EXPECT_NE(out.find("Error reading database, nv, ns, nf = 0, 0, 0."), std::string::npos) << out;
     expect_empty();
+    // The comment and category of C, read after the reported record, are
+    // released with the rest (the leak checker of the sanitizer build sees
+    // them otherwise).
 
     DbBuilder sound;
     sound.volume("WORK")

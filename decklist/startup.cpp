@@ -121,7 +121,7 @@ void default_names(Program p)
     }
     std::string cwd = host_current_dir();
     if (cwd.empty()) {
-        say("Unable to determine current working directory");
+        say("Unable to determine current working directory\n");
         return;
     }
     char* dir = strdup(cwd.c_str());

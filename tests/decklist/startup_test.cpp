@@ -143,4 +143,21 @@ TEST(Startup, WithoutAConfigurationFileTheDialogueRunsAndNothingLoads)
     EXPECT_NE(out.find("Do you want to save configuration info? "), std::string::npos);
 }
 
+// Without a current directory the start-up says so on a line of its own and
+// goes on with no default names.
+TEST(Startup, WithoutACurrentDirectoryTheNamesStayUnset)
+{
+    FakeHost fake;
+    const std::string dir = fake.cwd;
+    fake.cwd.clear();
+    fake.type(" nn");
+    run_startup(DECKLIST, {});
+    fake.cwd = dir;
+    EXPECT_EQ(config_name, nullptr);
+    EXPECT_EQ(database_name, nullptr);
+    EXPECT_NE(fake.output().find("\nUnable to determine current working directory\n"),
+              std::string::npos)
+        << fake.output();
+}
+
 }  // namespace

@@ -48,7 +48,7 @@ TEST(DecklistE2E, MenuStatisticsLoadAndQuit)
 
     p.send("d");
     ASSERT_TRUE(p.wait_for("Current database name: ", WAIT)) << p.screen().text();
-    EXPECT_NE(p.screen().text().find("sample.dir"), std::string::npos) << p.screen().text();
+    EXPECT_TRUE(p.wait_for("sample.dir", WAIT)) << p.screen().text();
     EXPECT_NE(p.screen().text().find("files          (3000 max)"), std::string::npos);
 
     // G with a lower-case partial name, completed from the default and found
@@ -83,3 +83,36 @@ TEST(DecklistE2E, PipedInputThatEndsGivesStatusTwo)
 }
 
 }  // namespace
+
+// On the emulated colour adapter the menu and the configuration display look
+// as they do with DOS calls: the renderer draws the emulated screen into the
+// terminal. Without a configuration file the start-up mode stays in force.
+TEST(DecklistE2E, ColourAdapterLooksLikeDosCalls)
+{
+    std::string screens[2];
+    const char* modes[2] = {"D", "C"};
+    for (int i = 0; i < 2; ++i) {
+        Workdir w;
+        std::remove((w.dir + "/FILEDECK.CNF").c_str());
+        PtyDriver p;
+        ASSERT_TRUE(p.start(PtyDriver::program("decklist"), {"*", "SAMPLE.DIR"},
+                            {{"FDKICNF", "FILEDECK.CNF"}, {"FDKDISP", modes[i]}}, w.dir));
+        ASSERT_TRUE(p.wait_for("Configuration unchanged - hit any key", WAIT)) << p.transcript();
+        p.send(" ");
+        ASSERT_TRUE(p.wait_for("read in a configuration file? ", WAIT)) << p.screen().text();
+        std::string display = p.screen().text();
+        EXPECT_NE(display.find(i == 0 ? "Screen I/O uses DOS calls" : "Screen I/O uses direct video writes"),
+                  std::string::npos)
+            << display;
+        p.send("n");
+        ASSERT_TRUE(p.wait_for("Do you want to save configuration info? ", WAIT)) << p.screen().text();
+        p.send("n");
+        ASSERT_TRUE(p.wait_for("Enter option 1-9,B,C,D,G,L,O,Q,R,S,V,X: ", WAIT)) << p.screen().text();
+        p.wait_for("\x01 settle", 500);  // the rest of the drawing may still be on its way
+        screens[i] = p.screen().text();
+        EXPECT_EQ(p.screen().attr(21, 0), 0x0F) << modes[i];  // the highlighted "1"
+        p.send("\x11");
+        EXPECT_EQ(p.wait_exit(WAIT), 0);
+    }
+    EXPECT_EQ(screens[0], screens[1]);
+}

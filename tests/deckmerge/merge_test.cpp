@@ -435,10 +435,7 @@ TEST(Merge, DamagedRecordsAreReadErrors)
 // so a second write fails in the middle of a large merge.
 TEST(Merge, OutputFailures)
 {
-    DbBuilder big;
-    big.volume("BIG");
-    for (int i = 0; i < 1500; ++i)
-        big.file("F" + std::to_string(i), "TXT", D, T, 100, 0, 0, std::string(60, 'c').c_str(), nullptr);
+    DbBuilder big = more_than_one_block(D, T);
     struct Case {
         const char* name;
         std::string first;

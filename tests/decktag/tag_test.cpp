@@ -291,11 +291,7 @@ TEST(Tag, FailuresEndWithStatusOneAndNoOutput)
     DbBuilder good;
     good.volume("WORK").file("F", "TXT").file("G", "TXT", 0, 0, 0, 0, 0, "comment", nullptr);
     const std::string cut = good.bytes().substr(0, good.file_offset(1) + 30);
-    // Larger than one 64 KB block of output, so a second write happens.
-    DbBuilder big;
-    big.volume("BIG");
-    for (int i = 0; i < 1500; ++i)
-        big.file("F" + std::to_string(i), "TXT", D, T, 100, 0, 0, std::string(60, 'c').c_str(), nullptr);
+    DbBuilder big = more_than_one_block(D, T);
     struct Case {
         const char* name;
         std::string in;

@@ -266,3 +266,13 @@ std::string ConfigBuilder::bytes() const
     out += "\n\n";
     return out;
 }
+
+DbBuilder more_than_one_block(uint16_t date, uint16_t time)
+{
+    DbBuilder big;
+    big.volume("BIG");
+    const std::string comment(60, 'c');
+    for (int i = 0; i < 1500; ++i)
+        big.file("F" + std::to_string(i), "TXT", date, time, 100, 0, 0, comment.c_str(), nullptr);
+    return big;
+}

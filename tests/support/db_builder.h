@@ -105,6 +105,10 @@ private:
     std::string tail_;
 };
 
+// One volume of 1500 files with 60-character comments: larger than one 64 KB
+// block of output, so copying it makes a writer write more than once.
+DbBuilder more_than_one_block(uint16_t date, uint16_t time);
+
 // A configuration file, every field at its documented default. The table
 // limits default to 3000/300/600, the values chosen when more than 119000
 // bytes are free (FakeHost reports 600000). A flag holds 0 ("N") or 1 ("Y");

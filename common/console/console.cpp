@@ -5,6 +5,7 @@
 #include "common/console/console.h"
 
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -390,6 +391,17 @@ void message(const char* text, int how)
         stop_requested = 1;
     if (!(how & MSG_BOTTOM))
         out_newline();
+}
+
+void message_f(int how, const char* format, ...)
+{
+    char text[WORK_BUFFER_SIZE];
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::memcpy(work_buffer, text, sizeof text);
+    message(work_buffer, how);
 }
 
 // ---------------------------------------------------------------- device and start

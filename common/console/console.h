@@ -64,6 +64,9 @@ void what(int how);
 // Messages. how bits: 1 bottom line, 2 no bell, 4 no wait, 8 continue the line.
 enum { MSG_BOTTOM = 1, MSG_SILENT = 2, MSG_NOWAIT = 4, MSG_CONTINUE = 8 };
 void message(const char* text, int how);
+// message() of a text formatted into work_buffer; the arguments may point
+// into work_buffer themselves.
+void message_f(int how, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Console device and screen restore.
 void raw_mode(int how);      // 0 cooked, 1 raw, 2 the mode found at start

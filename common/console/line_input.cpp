@@ -297,6 +297,21 @@ int confirm_overwrite(const char* name)
     return yes_no(2) ? 0 : 1;
 }
 
+int ask_file_name(char** name, int size)
+{
+    char* answer = getname(size, 1);
+    if (input_aborted) {
+        free_if(answer);
+        return 1;
+    }
+    char* completed = complete_name(answer, *name, "", 1, 0);
+    if (completed) {
+        free_if(*name);
+        *name = completed;
+    }
+    return 0;
+}
+
 void free_if(void* p)
 {
     if (p)

@@ -30,4 +30,10 @@ char* complete_name(char* primary, char* secondary, const char* fallback,
                     int free_primary, int free_secondary);  // malloc'd, null when out of memory
 int blank_in_name(const char* name);
 int confirm_overwrite(const char* name);
+// Reads the answer to a file name question that the caller has written
+// (getname(size, upper case)) and completes it from *name: each part the
+// answer lacks comes from the old name, and an empty answer keeps it. When
+// the completed name cannot be allocated the old name stays. Returns 1 after
+// ESC (input_aborted set; *name unchanged), 0 otherwise.
+int ask_file_name(char** name, int size);
 void free_if(void* p);

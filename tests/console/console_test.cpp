@@ -2,6 +2,7 @@
 // screen model as a person would see them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "common/config/configuration.h"
@@ -269,6 +270,21 @@ TEST(Start, FdkdispChoosesTheStartMode)
         EXPECT_EQ(out_file, host_stdout());
         config.screen_mode = 0;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Messages, FormattedMessageMayQuoteTheWorkBuffer)
+{
+    FakeHost fake;
+    std::strcpy(work_buffer, "OLD.DIR");
+    message_f(MSG_NOWAIT, "File %s not found (%d)", work_buffer, 2);
+    EXPECT_STREQ(work_buffer, "File OLD.DIR not found (2)");
+    ScreenModel s;
+    s.feed(fake.output());
+    EXPECT_NE(s.row(1).find("File OLD.DIR not found (2)"), std::string::npos) << s.row(1);
 }
 
 }  // namespace

@@ -221,3 +221,27 @@ TEST(FileNames, BlanksDrivesAndOverwrites)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileNames, AskFileNameCompletesFromTheOldNameAndKeepsItOnEscape)
+{
+    struct Case { const char* what; const char* typed; const char* result; int aborted; };
+    const Case cases[] = {
+        {"empty keeps", "\r", "/data/OLD.DIR", 0},
+        {"name only", "new\r", "/data/NEW.DIR", 0},
+        {"extension only", ".bak\r", "/data/OLD.BAK", 0},
+        {"escape", "x\x1b", "/data/OLD.DIR", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHost fake;
+        char* name = strdup("/data/OLD.DIR");
+        fake.type(c.typed);
+        EXPECT_EQ(ask_file_name(&name, 60), c.aborted);
+        EXPECT_EQ(input_aborted, c.aborted);
+        EXPECT_EQ(take(name), c.result);
+    }
+}
+
+}  // namespace

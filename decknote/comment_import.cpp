@@ -39,6 +39,7 @@ int import_copy_fault = 0;
 
 namespace import_detail {
 bool bucket_in_order[256];
+NameKey* sorted_keys = nullptr;
 }
 
 namespace {
@@ -144,12 +145,15 @@ void build_name_index()
     // The search by halves serves a bucket only where its entries stand in
     // the order it compares by: entries without a name are not ordered by
     // extension among themselves, and they are scanned.
+    using import_detail::sorted_keys;
+    delete[] sorted_keys;
+    sorted_keys = new import_detail::NameKey[nf ? nf : 1];
+    for (unsigned i = 0; i < nf; ++i)
+        sorted_keys[i] = import_detail::make_key(files[selection[i]].name, files[selection[i]].ext);
     for (int c = 0; c < 256; ++c) {
         bool in_order = c != 0;
-        for (unsigned i = index_start[c]; in_order && i + 1 < index_end[c]; ++i) {
-            const FileRecord& a = files[selection[i]];
-            in_order = import_detail::compare_key(a.name, a.ext, files[selection[i + 1]]) <= 0;
-        }
+        for (unsigned i = index_start[c]; in_order && i + 1 < index_end[c]; ++i)
+            in_order = !(sorted_keys[i + 1] < sorted_keys[i]);
         import_detail::bucket_in_order[c] = in_order;
     }
     index_built = 1;
@@ -323,6 +327,9 @@ int decknote_main(int argc, char** argv)
         raw_mode(2);
         return 0;
     }
+    // A run in the same process as an earlier one (the benchmark) builds
+    // the index of its own catalogue.
+    index_built = 0;
     std::free(comment_file);
     comment_file = startup_info.comment_file ? strdup(startup_info.comment_file) : nullptr;
     bool ask = comment_file == nullptr;

@@ -127,6 +127,31 @@ inline int compare_key(const char* name, const char* ext, const FileRecord& e)
     return d != 0 ? d : std::strcmp(ext, e.ext);
 }
 extern bool bucket_in_order[256];
+
+// A name and extension as one number of 128 bits: the name's bytes, NULs
+// after it up to 9, the extension's bytes, NULs after it up to 4, read as a
+// big-endian number. Two keys compare as compare_key compares the strings.
+struct NameKey {
+    uint64_t hi, lo;
+    bool operator<(const NameKey& o) const { return hi != o.hi ? hi < o.hi : lo < o.lo; }
+    bool operator==(const NameKey& o) const = default;
+};
+inline NameKey make_key(const char* name, const char* ext)
+{
+    unsigned char b[16] = {};
+    for (int i = 0; i < 8 && name[i]; ++i)
+        b[i] = static_cast<unsigned char>(name[i]);
+    for (int i = 0; i < 3 && ext[i]; ++i)
+        b[9 + i] = static_cast<unsigned char>(ext[i]);
+    NameKey k{0, 0};
+    for (int i = 0; i < 8; ++i) {
+        k.hi = k.hi << 8 | b[i];
+        k.lo = k.lo << 8 | b[8 + i];
+    }
+    return k;
+}
+// The keys of the entries in sorted order (entry i of selection).
+extern NameKey* sorted_keys;
 }  // namespace import_detail
 
 template <class F>
@@ -151,17 +176,19 @@ void match_entries(const char* name, const char* ext, F found)
         return;
     }
     // In a bucket in order the scan skips a run of smaller entries, takes the
-    // equal ones and stops at the first larger: find the run's end by halves.
+    // equal ones and stops at the first larger: find the run by halves over
+    // the keys, which lie together in memory as the entries do not.
+    const import_detail::NameKey key = import_detail::make_key(name, ext);
+    const import_detail::NameKey* keys = import_detail::sorted_keys;
     unsigned lo = index_start[c], hi = index_end[c];
     while (lo < hi) {
         unsigned mid = lo + (hi - lo) / 2;
-        if (import_detail::compare_key(name, ext, files[selection[mid]]) > 0)
+        if (keys[mid] < key)
             lo = mid + 1;
         else
             hi = mid;
     }
-    for (unsigned i = lo; i < index_end[c]; ++i) {
-        if (import_detail::compare_key(name, ext, files[selection[i]]) != 0 || !found(selection[i]))
+    for (unsigned i = lo; i < index_end[c] && keys[i] == key; ++i)
+        if (!found(selection[i]))
             break;
-    }
 }

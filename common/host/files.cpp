@@ -377,10 +377,31 @@ std::size_t host_read(HostFile* f, void* buf, std::size_t n)
         return 0;
     if (!f->text)
         return std::fread(buf, 1, n, stream(f));
+    // read_char's rules, with the stream locked once for the whole block.
     unsigned char* p = static_cast<unsigned char*>(buf);
     std::size_t done = 0;
-    for (int c; done < n && (c = read_char(f)) != EOF;)
+    if (f->ended)
+        return 0;
+    std::FILE* fp = stream(f);
+    flockfile(fp);
+    while (done < n) {
+        int c = getc_unlocked(fp);
+        if (c == EOF)
+            break;
+        if (c == CTRL_Z) {
+            f->ended = true;
+            break;
+        }
+        if (c == '\r') {
+            int next = getc_unlocked(fp);
+            if (next == '\n')
+                c = '\n';
+            else if (next != EOF)
+                std::ungetc(next, fp);
+        }
         p[done++] = static_cast<unsigned char>(c);
+    }
+    funlockfile(fp);
     return done;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -139,8 +140,8 @@ protected:
     {
         FileRecord& f = files[nf++];
         std::memset(&f, 0, sizeof f);
-        std::strncpy(f.name, name, 8);
-        std::strncpy(f.ext, ext, 3);
+        std::snprintf(f.name, sizeof f.name, "%.8s", name);
+        std::snprintf(f.ext, sizeof f.ext, "%.3s", ext);
     }
     template <class Find>
     std::vector<unsigned> found(Find find, const char* name, const char* ext)

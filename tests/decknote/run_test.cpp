@@ -175,8 +175,9 @@ TEST(DecknoteRun, LeavingEarly)
             at = found + t.size();
         }
         EXPECT_EQ(out.find("Name of output file") != std::string::npos, c.saved);
-        if (!c.saved)
+        if (!c.saved) {
             EXPECT_EQ(s.directory(), (std::set<std::string>{"FILEDECK.CNF", "IN.DIR", "EMPTY.TXT"}));
+        }
         EXPECT_EQ(s.fake.read_file(c.saved ? "IN.BAK" : "IN.DIR"), Scene::before());
     }
 }

@@ -7,12 +7,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "common/catalogue/catalogue.h"
 #include "common/config/configuration.h"
 #include "tests/support/db_builder.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/screen_model.h"
+
+// Names typed without a directory are found in the current directory of the
+// process: a test that types them works in the fake host's directory.
+struct InDirectory {
+    std::string old;
+    explicit InDirectory(const std::string& dir)
+    {
+        char buf[4096];
+        old = getcwd(buf, sizeof buf) ? buf : ".";
+        EXPECT_EQ(chdir(dir.c_str()), 0);
+    }
+    ~InDirectory() { EXPECT_EQ(chdir(old.c_str()), 0); }
+};
 
 class DecklistTest : public ::testing::Test {
 protected:

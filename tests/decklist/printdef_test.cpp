@@ -1,7 +1,6 @@
 // The printer definition file: the value scanner as a table, the reader's
 // messages for damaged files, the sample file, and the file-name question.
 #include <fstream>
-#include <unistd.h>
 #include <iterator>
 #include <vector>
 
@@ -203,18 +202,6 @@ TEST_F(PrintdefTest, TheSampleDefinitionLoads)
     EXPECT_EQ(printer.box_upper_left, '+');
     EXPECT_EQ(printer.box_lower_right, '+');
 }
-
-// The default name has no directory: it is found in the current directory.
-struct InDirectory {
-    std::string old;
-    explicit InDirectory(const std::string& dir)
-    {
-        char buf[4096];
-        old = getcwd(buf, sizeof buf) ? buf : ".";
-        EXPECT_EQ(chdir(dir.c_str()), 0);
-    }
-    ~InDirectory() { EXPECT_EQ(chdir(old.c_str()), 0); }
-};
 
 TEST_F(PrintdefTest, TheNameQuestion)
 {

@@ -296,15 +296,20 @@ TEST_F(SelectionTest, OutOfMemoryInAListLetsAnEmptyLineLeave)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // Normally an empty list is asked again.
+        // Normally an empty list is asked again, until ESC.
         fake.clear_output();
         fake.type(c.option);
-        fake.type("\r\r\r");
-        try {
-            select_files();
-        } catch (const KeysExhausted&) {
-        }
-        EXPECT_EQ(sel_count, 1);
+        fake.type("\r\r\r\x1b");
+        EXPECT_EQ(select_files(), 1);
+        std::string out = fake.output();
+        std::string option = c.option;
+        std::string question = option == "1\r"    ? "Enter file selection specs"
+                               : option == "-1\r" ? "Enter file rejection specs"
+                                                   : "Enter universal search strings";
+        int asked = 0;
+        for (std::size_t at = 0; (at = out.find(question, at)) != std::string::npos; ++at)
+            ++asked;
+        EXPECT_EQ(asked, 4);
 
         // After the message (and its key), an empty answer leaves...
         fake.clear_output();

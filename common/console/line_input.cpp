@@ -15,6 +15,7 @@
 #include "common/console/console.h"
 
 int input_aborted = 0;
+int list_out_of_memory = 0;
 
 // Scan codes 10h to 32h by the rows of the PC keyboard: Q W E R T Y U I O P,
 // four non-letters, A S D F G H J K L, five non-letters, Z X C V B N M.
@@ -133,6 +134,7 @@ filespec* GET_LIST()
 {
     filespec* head = nullptr;
     filespec** tail = &head;
+    list_out_of_memory = 0;
     for (;;) {
         out_text("Filespec: ");
         char* s = getname(13, 1);
@@ -148,6 +150,7 @@ filespec* GET_LIST()
             std::free(s);
             message("Out of memory in GET_LIST", 1);
             free_list(head);
+            list_out_of_memory = 1;
             return nullptr;
         }
         split_spec(s, entry->name, entry->ext);

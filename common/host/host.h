@@ -132,6 +132,9 @@ int host_flush(HostFile* f);
 bool host_error(HostFile* f);
 int host_close(HostFile* f);    // 0 on success; a replacing file is renamed into place
 void host_abandon(HostFile* f); // closes; a replacing file's temporary is removed
+// Removes the temporaries of every replacing file still open. Async-signal-
+// safe: the fatal-signal handlers call it, and so does the end of the program.
+void host_remove_temporaries();
 HostFile* host_stdout();        // standard output as a HostFile (never closed)
 HostFile* host_printer();       // the printer device PRN; null when it cannot be opened
 int host_remove(const char* name);

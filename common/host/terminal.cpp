@@ -45,9 +45,11 @@ void restore_now()
 }
 
 // SIGTERM, SIGHUP, SIGQUIT: installed with SA_RESETHAND, so raising the
-// signal again ends the program as it would have without us.
+// signal again ends the program as it would have without us. A file being
+// rewritten is left as it was: its temporary goes.
 void on_fatal_signal(int sig)
 {
+    host_remove_temporaries();
     restore_now();
     raise(sig);
 }
@@ -60,6 +62,7 @@ void on_interrupt(int sig)
         h();
         return;
     }
+    host_remove_temporaries();
     restore_now();
     signal(sig, SIG_DFL);
     raise(sig);

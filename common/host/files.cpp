@@ -357,6 +357,10 @@ HostFile* host_create_replacing(const char* name, const char* mode)
         std::FILE* fp = std::fopen(target.c_str(), m.fopen_mode);
         return fp ? wrap(fp, m.text) : nullptr;
     }
+    // The rename would replace a file the user may not write; an open for
+    // writing refuses it, and so does this.
+    if (existed && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return nullptr;
     struct stat lst;
     if (existed && lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
         // Replace the file the link names and keep the link.

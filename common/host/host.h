@@ -117,7 +117,9 @@ struct HostFile;
 HostFile* host_open(const char* name, const char* mode);
 // Creates a file that replaces `name` only when host_close succeeds: the
 // bytes go to a temporary file in the same directory, renamed into place at
-// the close. mode is "wb" or "w+b".
+// the close. mode is "wb" or "w+b". An existing file the user may not write
+// is refused (as an open for writing would refuse it); a replaced file keeps
+// its mode.
 HostFile* host_create_replacing(const char* name, const char* mode);
 // The reader brings its own buffer: the file is read without another one in
 // between (DOS: the program gives the stream its buffer).

@@ -108,7 +108,7 @@ TEST_F(TerminalE2E, StopAndContinue)
             Scene w(mode);
             PtyDriver p;
             const std::string script = "set -m; " + command("decklist", "FILEDECK.CNF X.DIR") +
-                                       "; echo \"[stopped $?] [" + state +
+                                       "; s=$?; echo; echo \"[stopped $s] [" + state +
                                        "]\"; read go; fg >/dev/null; echo \"[ended $?]\"";
             ASSERT_TRUE(p.start("/bin/sh", {"-c", script}, program_env(), w.dir));
             ASSERT_TRUE(p.wait_for(MENU_PROMPT, WAIT)) << p.transcript();

@@ -2,6 +2,8 @@
 // answers, the merged file compared byte for byte with a hand-built one.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "deckmerge/merge.h"
 #include "tests/support/db_builder.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -349,6 +352,27 @@ TEST(Merge, ExistingOutputNeedsConsent)
                   agree ? DbBuilder().version(FDK_VERSION).volume("A").volume("B").bytes()
                         : "old contents");
     }
+}
+
+// An existing output the user may not write is not replaced, even with
+// consent: the open fails as it would for writing, and the file stays.
+TEST(Merge, ReadOnlyOutputIsNotReplaced)
+{
+    Scene s(DbBuilder().volume("A").bytes(), DbBuilder().volume("B").bytes());
+    s.fake.write_file("OUT.DIR", "old contents");
+    ASSERT_EQ(chmod(s.fake.path("OUT.DIR").c_str(), 0444), 0);
+    s.fake.keys({'y', ' '});
+    int status;
+    {
+        AsOrdinaryUser user(s.fake.cwd);
+        status = merge(ALL_ARGS);
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(s.fake.keys_left(), 0u);
+    EXPECT_NE(console_text(s.fake).find("Can't open output file " + s.fake.path("OUT.DIR")),
+              std::string::npos)
+        << console_text(s.fake);
+    EXPECT_EQ(s.fake.read_file("OUT.DIR"), "old contents");
 }
 
 // Counts the format cannot hold: 32768 volumes or more (bit 15 marks library

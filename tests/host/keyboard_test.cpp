@@ -227,7 +227,11 @@ TEST_F(Terminal, RawModeWhileRunningNormalModeAroundTheShell)
     struct termios raw = now();
     EXPECT_FALSE(raw.c_lflag & ECHO);
     EXPECT_FALSE(raw.c_lflag & ICANON);
-    EXPECT_FALSE(raw.c_lflag & ISIG);
+    // Ctrl-C and Ctrl-\ come as bytes; only Ctrl-Z signals (it suspends).
+    EXPECT_EQ(raw.c_cc[VINTR], _POSIX_VDISABLE);
+    EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE);
+    EXPECT_TRUE(raw.c_lflag & ISIG);
+    EXPECT_EQ(raw.c_cc[VSUSP], 0x1A);
     EXPECT_FALSE(raw.c_iflag & IXON);
     EXPECT_TRUE(raw.c_oflag & OPOST);
     EXPECT_EQ(raw.c_oflag, normal.c_oflag);
@@ -243,8 +247,9 @@ TEST_F(Terminal, RawModeWhileRunningNormalModeAroundTheShell)
 TEST_F(Terminal, KeysComeUnechoedAndUnbuffered)
 {
     host_console_init();
-    ASSERT_EQ(write(master, "\x03q", 2), 2);
+    ASSERT_EQ(write(master, "\x03\x1cq", 3), 3);
     EXPECT_EQ(host_get_key(), KEY_CTRL_C);  // a byte, not a signal
+    EXPECT_EQ(host_get_key(), 0x1C);        // Ctrl-\ too
     EXPECT_EQ(host_get_key(), 'q');
     host_terminal_restore();
 }

@@ -30,6 +30,7 @@ public:
     // or the program ends without showing it.
     bool wait_for(const std::string& text, int timeout_ms);
     ScreenModel& screen() { return screen_; }
+    pid_t pid() const { return pid_; }  // the started process, for signals
     // Everything the program wrote, unchanged.
     const std::string& transcript() const { return transcript_; }
     // Waits for the program to end: its exit status, 128 + signal number when

@@ -45,9 +45,6 @@
 namespace {
 
 enum { LABEL_ENTRY = 12, CATEGORY_SIZE = 65 };
-// The largest counts a database can carry and still be read back.
-constexpr unsigned long MAX_VOLUMES = 0x7FFF;
-constexpr unsigned long MAX_COUNT = 0xFFFE;
 
 struct Input {
     std::string name;  // as typed or given: what the messages show
@@ -221,12 +218,12 @@ void check_counts(Merge& m)
     unsigned long v = static_cast<unsigned long>(m.in[0].nv) + m.in[1].nv;
     unsigned long s = static_cast<unsigned long>(m.in[0].ns) + m.in[1].ns - 1;
     unsigned long f = static_cast<unsigned long>(m.in[0].nf) + m.in[1].nf;
-    if (v <= MAX_VOLUMES && s <= MAX_COUNT && f <= MAX_COUNT)
+    if (v <= MAX_VOLUMES && s <= MAX_RECORDS && f <= MAX_RECORDS)
         return;
     std::snprintf(work_buffer, WORK_BUFFER_SIZE,
                   "Merged database too large: %lu disks, %lu subdirectories, %lu files\n"
                   "(at most %lu disks, %lu subdirectories, %lu files), nothing written",
-                  v, s, f, MAX_VOLUMES, MAX_COUNT, MAX_COUNT);
+                  v, s, f, MAX_VOLUMES, MAX_RECORDS, MAX_RECORDS);
     message(work_buffer, 0);
     abort_run(m);
 }
@@ -340,14 +337,14 @@ void copy_files(Merge& m)
             if (k == 1) {
                 // The stored bytes are renumbered where they lie, so every
                 // other byte is copied as it was.
-                unsigned volume = (record_word(rec + 21) + nv1) & 0xFFFF;
-                unsigned parent = record_word(rec + 23);
+                unsigned volume = (record_word(rec + FILE_VOLUME_AT) + nv1) & 0xFFFF;
+                unsigned parent = record_word(rec + FILE_PARENT_AT);
                 if (volume & LIBRARY_MEMBER)
                     parent += nf1;
                 else if (parent != 0)
                     parent += ns1 - 1;
-                set_record_word(rec + 21, volume);
-                set_record_word(rec + 23, parent & 0xFFFF);
+                set_record_word(rec + FILE_VOLUME_AT, volume);
+                set_record_word(rec + FILE_PARENT_AT, parent & 0xFFFF);
             }
             check(m, write_step(m.writer->write(rec, sizeof rec)));
             check(m, copy_marker(*in.reader, *m.writer));

@@ -42,9 +42,6 @@
 
 namespace {
 
-// The largest file count a database can carry and still be read back (a
-// word FFFFh reads as end of file).
-constexpr unsigned long MAX_FILES = 0xFFFE;
 constexpr long NONE = -1;
 
 struct Tag {
@@ -202,20 +199,20 @@ void copy_volumes_and_subdirectories(Tag& t)
 
 void insert_entry(Tag& t, unsigned volume, unsigned parent)
 {
-    if (t.nf + t.inserted + 1UL > MAX_FILES) {
+    if (t.nf + t.inserted + 1UL > MAX_RECORDS) {
         std::snprintf(work_buffer, WORK_BUFFER_SIZE,
                       "Too many files: the .ID entries would take the database past %lu files, "
                       "nothing written",
-                      MAX_FILES);
+                      MAX_RECORDS);
         fail(t, work_buffer);
     }
     unsigned char rec[FILE_STORED_BYTES + 2] = {};
-    rec[9] = 'I';
-    rec[10] = 'D';
-    set_record_word(rec + 21, volume);
-    set_record_word(rec + 23, parent);
-    rec[25] = ' ';  // no comment
-    rec[26] = ' ';  // no category
+    rec[FILE_EXT_AT] = 'I';
+    rec[FILE_EXT_AT + 1] = 'D';
+    set_record_word(rec + FILE_VOLUME_AT, volume);
+    set_record_word(rec + FILE_PARENT_AT, parent);
+    rec[FILE_STORED_BYTES] = ' ';      // no comment
+    rec[FILE_STORED_BYTES + 1] = ' ';  // no category
     check(t, write_step(t.writer->write(rec, sizeof rec)));
     ++t.inserted;
 }
@@ -226,11 +223,11 @@ void copy_files(Tag& t)
     for (unsigned i = 0; i < t.nf; ++i) {
         unsigned char rec[FILE_STORED_BYTES];
         check(t, read_step(t.reader->read(rec, sizeof rec) == sizeof rec));
-        unsigned word = record_word(rec + 21);
+        unsigned word = record_word(rec + FILE_VOLUME_AT);
         unsigned v = word & ~static_cast<unsigned>(LIBRARY_MEMBER) & 0xFFFF;
         bool member = (word & LIBRARY_MEMBER) != 0;
-        char* name = reinterpret_cast<char*>(rec);
-        char* ext = reinterpret_cast<char*>(rec + 9);
+        char* name = reinterpret_cast<char*>(rec + FILE_NAME_AT);
+        char* ext = reinterpret_cast<char*>(rec + FILE_EXT_AT);
 
         if (static_cast<long>(v) != volume) {
             volume = v;
@@ -243,14 +240,14 @@ void copy_files(Tag& t)
             if (name[0] != '\0')
                 insert_entry(t, v, 0);
         }
-        unsigned p = record_word(rec + 23);
+        unsigned p = record_word(rec + FILE_PARENT_AT);
         if (!member && p != 0 && static_cast<long>(p) != parent) {
             parent = p;
             if (name[0] != '\0')
                 insert_entry(t, v, p);
         }
         if (member)  // its library file has moved down by the entries so far
-            set_record_word(rec + 23, (p + t.inserted) & 0xFFFF);
+            set_record_word(rec + FILE_PARENT_AT, (p + t.inserted) & 0xFFFF);
 
         check(t, write_step(t.writer->write(rec, sizeof rec)));
         check(t, copy_marker(*t.reader, *t.writer));
@@ -266,7 +263,7 @@ void patch_count(Tag& t)
         return;
     std::snprintf(work_buffer, WORK_BUFFER_SIZE, "\n%u .ID entries made", t.inserted);
     out_line(work_buffer);
-    if (host_seek(t.out, 14 + static_cast<long>(std::strlen(FDK_VERSION))) != 0) {
+    if (host_seek(t.out, WRITTEN_NF_AT) != 0) {
         t.release();
         message("Error positioning to patch number of files", 6);
         write_error(t);

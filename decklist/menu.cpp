@@ -7,6 +7,7 @@
 
 #include "common/catalogue/catalogue.h"
 #include "common/config/configuration.h"
+#include "common/config/setconf.h"
 #include "common/console/console.h"
 #include "decklist/startup.h"
 

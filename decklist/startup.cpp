@@ -8,6 +8,7 @@
 
 #include "common/catalogue/catalogue.h"
 #include "common/config/configuration.h"
+#include "common/config/setconf.h"
 #include "common/config/macros.h"
 #include "common/console/console.h"
 #include "common/console/line_input.h"
@@ -96,10 +97,9 @@ bool buffers(Program p)
         else
             config.drive_spec[d] = alloc_zeroed(7);
     }
-    if (!work_buffer)
-        work_buffer = alloc_zeroed(WORK_BUFFER_SIZE);
+    const bool have_work_buffer = console_buffers() == 0;
     if (p == DECKMERGE || p == DECKTAG)
-        return work_buffer != nullptr;
+        return have_work_buffer;
     return true;
 }
 

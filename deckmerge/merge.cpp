@@ -36,7 +36,7 @@
 
 #include "common/catalogue/catalogue.h"
 #include "common/catalogue/record_stream.h"
-#include "common/catalogue/stream_run.h"
+#include "decklist/stream_run.h"
 #include "common/console/console.h"
 #include "common/console/line_input.h"
 #include "deckmerge/hugesort.h"

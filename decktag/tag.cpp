@@ -35,7 +35,7 @@
 
 #include "common/catalogue/catalogue.h"
 #include "common/catalogue/record_stream.h"
-#include "common/catalogue/stream_run.h"
+#include "decklist/stream_run.h"
 #include "common/console/console.h"
 #include "common/console/line_input.h"
 #include "decklist/startup.h"

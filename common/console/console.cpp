@@ -464,6 +464,20 @@ void console_start()
     out_file = host_stdout();
 }
 
+int console_buffers()
+{
+    if (!work_buffer)
+        work_buffer = static_cast<char*>(std::calloc(WORK_BUFFER_SIZE, 1));
+    return work_buffer ? 0 : 1;
+}
+
+void console_reset_buffers()
+{
+    out_file = host_stdout();
+    if (console_buffers() == 0)
+        std::memset(work_buffer, 0, WORK_BUFFER_SIZE);
+}
+
 void console_break_handler()
 {
     stop_requested = 1;

@@ -16,15 +16,22 @@ extern unsigned cursor_offset;     // direct video: row x 160 + column x 2
 extern unsigned char cur_attr, normal_attr, hilite_attr, status_attr;
 extern unsigned blank_cell;        // attribute x 256 + 20h
 extern unsigned char display_off_value, display_on_value;
-extern HostFile* out_file;         // where to_screen = 0 writes
 extern int menu_intact;
 extern int below_used;
 extern volatile int stop_requested;
-extern char* work_buffer;
 // Raw-mode memory: the device information found the first time it was read.
 extern unsigned saved_device_info;
-extern int device_info_saved;          // 512-byte scratch area shared by all modules
+extern int device_info_saved;
+
+// Two program-wide values the console owns: it defines them, console_start
+// points out_file at standard output, console_buffers allocates the work
+// buffer, and console_reset_buffers puts both back to their start. Whoever
+// switches out_file (a printer, a disk file) switches it back.
+extern HostFile* out_file;         // where to_screen = 0 writes
+extern char* work_buffer;          // 512-byte scratch area shared by all modules
 enum { WORK_BUFFER_SIZE = 512 };
+int console_buffers();             // 0: the work buffer is there (a block from before is kept); 1: no memory
+void console_reset_buffers();      // out_file to standard output, the work buffer there and cleared
 
 // Output operations.
 void out_char(int c, int to_screen = 1);

@@ -12,7 +12,7 @@
 void reset_program_state()
 {
     // Console.
-    out_file = host_stdout();
+    console_reset_buffers();
     menu_intact = 0;
     below_used = 0;
     stop_requested = 0;
@@ -29,10 +29,6 @@ void reset_program_state()
         std::memcpy(config.colour_table, colours, sizeof colours);
     }
     scr_colours(0);
-    if (!work_buffer)
-        work_buffer = static_cast<char*>(std::malloc(WORK_BUFFER_SIZE));
-    if (work_buffer)
-        std::memset(work_buffer, 0, WORK_BUFFER_SIZE);
 
     // Catalogue: tables and strings released, counts and flags cleared.
     releasefdk();

@@ -29,7 +29,7 @@ bool have_files()
 {
     if (nf > 0)
         return true;
-    message("No files in database!", 4);
+    message("No files in database!", MSG_NOWAIT);
     return false;
 }
 
@@ -37,15 +37,14 @@ bool have_disks()
 {
     if (nv > 0)
         return true;
-    message("No disks in database!", 4);
+    message("No disks in database!", MSG_NOWAIT);
     return false;
 }
 
 // The print products arrive with the listing, label and volume modules.
 void not_built(const char* what)
 {
-    std::snprintf(work_buffer, WORK_BUFFER_SIZE, "%s: not available in this version yet", what);
-    message(work_buffer, 2);
+    message_f(MSG_SILENT, "%s: not available in this version yet", what);
 }
 
 [[noreturn]] void quit()
@@ -76,7 +75,7 @@ void push_to_dos()
     host_write(host_stdout(), note, std::strlen(note));
     host_flush(host_stdout());
     if (host_run_shell() != 0)
-        message("Unable to load COMMAND.COM", 3);
+        message("Unable to load COMMAND.COM", MSG_BOTTOM | MSG_SILENT);
     raw_mode(1);
 }
 
@@ -139,7 +138,7 @@ void main_menu()
             redraw = true;
             break;
         case 'Q':
-            message("Return to DOS (Y/N)? ", 6);
+            message("Return to DOS (Y/N)? ", MSG_SILENT | MSG_NOWAIT);
             if (yes_no(1))
                 quit();
             break;
@@ -163,7 +162,7 @@ void main_menu()
             redraw = true;
             break;
         default:
-            what(4);
+            what(MSG_NOWAIT);
             break;
         }
         if (redraw)

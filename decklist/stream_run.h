@@ -28,3 +28,10 @@ inline int end_run(int status)
     host_flush(host_stdout());
     return status;
 }
+
+// A streaming run that fails ends one way in both programs: the failure is
+// reported where it is found (its files given up first where a temporary
+// output exists), then RunFailed is thrown, and the program's main catches
+// it in one place and ends as that program ends a failed run.
+struct RunFailed {};
+[[noreturn]] inline void run_failed() { throw RunFailed{}; }

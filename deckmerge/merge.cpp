@@ -100,6 +100,7 @@ int finish(Merge& m, int status)
     return end_run(status);
 }
 
+// The end of a failed merge, after its message: no closing line, status 1.
 [[noreturn]] void abort_run(Merge& m)
 {
     m.release();
@@ -114,17 +115,15 @@ int finish(Merge& m, int status)
 [[noreturn]] void read_error(Merge& m)
 {
     m.release();
-    std::snprintf(work_buffer, WORK_BUFFER_SIZE, "Error reading input file %s",
-                  m.reading ? m.reading->name.c_str() : "");
-    message(work_buffer, 0);
-    abort_run(m);
+    message_f(MSG_PLAIN, "Error reading input file %s", m.reading ? m.reading->name.c_str() : "");
+    run_failed();
 }
 
 [[noreturn]] void write_error(Merge& m)
 {
     m.release();
-    message("Error writing output file", 0);
-    abort_run(m);
+    message("Error writing output file", MSG_PLAIN);
+    run_failed();
 }
 
 // A copy step that failed ends the run with the message for its side.
@@ -145,7 +144,7 @@ char* ask_name(const char* prompt, const char* need)
         char* answer = getname(60, 1);
         if (answer || input_aborted)
             return answer;
-        message(need, 0);
+        message(need, MSG_PLAIN);
     }
 }
 
@@ -155,9 +154,8 @@ void open_input(Merge& m, Input& in)
     m.reading = &in;
     in.file = host_open(in.path.c_str(), "rb");
     if (!in.file) {
-        std::snprintf(work_buffer, WORK_BUFFER_SIZE, "Can't open file %s", in.path.c_str());
-        message(work_buffer, 0);
-        abort_run(m);
+        message_f(MSG_PLAIN, "Can't open file %s", in.path.c_str());
+        run_failed();
     }
     in.reader = std::make_unique<RecordReader>(in.file);
     DatabaseCounts counts;
@@ -167,16 +165,14 @@ void open_input(Merge& m, Input& in)
     case HeaderStatus::read_failed:
         read_error(m);
     case HeaderStatus::not_filedeck:
-        std::snprintf(work_buffer, WORK_BUFFER_SIZE, "%s is not a FILEDECK database!",
-                      in.path.c_str());
-        message(work_buffer, 0);
-        abort_run(m);
+        message_f(MSG_PLAIN, "%s is not a FILEDECK database!", in.path.c_str());
+        run_failed();
     case HeaderStatus::release_1:
         out_text(in.name.c_str());
         out_line(" is a release 1 database.  It must be loaded and resaved by\nany FILEDECK 2.xx "
                  "or 3.xx version to convert it to a form which this\nroutine can handle.");
-        message("Bad version", 0);
-        abort_run(m);
+        message("Bad version", MSG_PLAIN);
+        run_failed();
     }
     in.nv = counts.nv;
     in.ns = counts.ns;
@@ -188,10 +184,9 @@ void open_input(Merge& m, Input& in)
         // Subdirectory 0 stands for every root directory; without it the
         // second input's first path would be dropped and every parent
         // renumbered wrongly.
-        std::snprintf(work_buffer, WORK_BUFFER_SIZE,
-                      "%s has no Root directory record, it cannot be merged", in.name.c_str());
-        message(work_buffer, 0);
-        abort_run(m);
+        message_f(MSG_PLAIN, "%s has no Root directory record, it cannot be merged",
+                  in.name.c_str());
+        run_failed();
     }
 }
 
@@ -220,12 +215,11 @@ void check_counts(Merge& m)
     unsigned long f = static_cast<unsigned long>(m.in[0].nf) + m.in[1].nf;
     if (v <= MAX_VOLUMES && s <= MAX_RECORDS && f <= MAX_RECORDS)
         return;
-    std::snprintf(work_buffer, WORK_BUFFER_SIZE,
-                  "Merged database too large: %lu disks, %lu subdirectories, %lu files\n"
-                  "(at most %lu disks, %lu subdirectories, %lu files), nothing written",
-                  v, s, f, MAX_VOLUMES, MAX_RECORDS, MAX_RECORDS);
-    message(work_buffer, 0);
-    abort_run(m);
+    message_f(MSG_PLAIN,
+              "Merged database too large: %lu disks, %lu subdirectories, %lu files\n"
+              "(at most %lu disks, %lu subdirectories, %lu files), nothing written",
+              v, s, f, MAX_VOLUMES, MAX_RECORDS, MAX_RECORDS);
+    run_failed();
 }
 
 // A common category from the command line: "-" or an empty argument means
@@ -297,8 +291,7 @@ void duplicate_labels(Merge& m)
         return reinterpret_cast<const char*>(m.labels + static_cast<std::size_t>(i) * LABEL_ENTRY);
     };
     auto report = [&](unsigned i) {
-        std::snprintf(work_buffer, WORK_BUFFER_SIZE, "Error: duplicate volume name %s", entry(i));
-        message(work_buffer, 0);
+        message_f(MSG_PLAIN, "Error: duplicate volume name %s", entry(i));
     };
     if (n < 2)
         return;
@@ -353,12 +346,9 @@ void copy_files(Merge& m)
     }
 }
 
-}  // namespace
-
-int deckmerge_main(int argc, char** argv)
+// The run after start-up; a failure after its message throws RunFailed.
+int merge(Merge& m)
 {
-    startup(DECKMERGE, argc, argv);
-    Merge m;
     if (startup_info.buffers_failed)
         return finish(m, 1);
 
@@ -372,7 +362,7 @@ int deckmerge_main(int argc, char** argv)
     std::size_t entries = m.in[0].nv + m.in[1].nv;
     m.labels = static_cast<unsigned char*>(std::calloc(entries ? entries : 1, LABEL_ENTRY));
     if (!m.labels) {
-        message("Out of memory!", 0);
+        message("Out of memory!", MSG_PLAIN);
         return finish(m, 1);
     }
 
@@ -391,9 +381,8 @@ int deckmerge_main(int argc, char** argv)
         return finish(m, 0);
     m.out = host_create_replacing(path.c_str(), "wb");
     if (!m.out) {
-        std::snprintf(work_buffer, WORK_BUFFER_SIZE, "Can't open output file %s\n", path.c_str());
-        message(work_buffer, 0);
-        abort_run(m);
+        message_f(MSG_PLAIN, "Can't open output file %s\n", path.c_str());
+        run_failed();
     }
     m.writer = std::make_unique<RecordWriter>(m.out);
 
@@ -417,8 +406,21 @@ int deckmerge_main(int argc, char** argv)
     }
     if (!put_output_in_place(m.out)) {
         // The merged file was not put in place: that is a failed merge.
-        message("Error closing output file", 0);
-        abort_run(m);
+        message("Error closing output file", MSG_PLAIN);
+        run_failed();
     }
     return finish(m, 0);
+}
+
+}  // namespace
+
+int deckmerge_main(int argc, char** argv)
+{
+    startup(DECKMERGE, argc, argv);
+    Merge m;
+    try {
+        return merge(m);
+    } catch (const RunFailed&) {
+        abort_run(m);
+    }
 }

@@ -184,16 +184,13 @@ const char* label_of(const FileRecord& f, const Load& ld)
 
 void report_read_error(const Load& ld)
 {
-    std::snprintf(work_buffer, WORK_BUFFER_SIZE, "Error reading database, nv, ns, nf = %d, %d, %d.",
+    message_f(MSG_PLAIN, "Error reading database, nv, ns, nf = %d, %d, %d.",
                   ld.vol_pos, ld.sub_pos, ld.file_pos);
-    message(work_buffer, 0);
     if (ld.file_pos >= 1) {
         const FileRecord& good = files[ld.file_pos - 1];
         const FileRecord& bad = files[ld.file_pos];
-        std::snprintf(work_buffer, WORK_BUFFER_SIZE,
-                      "Last good, first bad: %.8s.%.3s on %.11s and %.8s.%.3s on %.11s", good.name,
+        message_f(MSG_SILENT, "Last good, first bad: %.8s.%.3s on %.11s and %.8s.%.3s on %.11s", good.name,
                       good.ext, label_of(good, ld), bad.name, bad.ext, label_of(bad, ld));
-        message(work_buffer, 2);
     }
 }
 
@@ -229,10 +226,7 @@ void getfdk()
         out_text("ESC to abort");
         out_text(":");
         out_newline();
-        char* answer = getname(60, 1);
-        char* completed = complete_name(answer, database_name, "", 1, 1);
-        database_name = completed;
-        if (input_aborted || !database_name)
+        if (ask_file_name(&database_name, 60) || !database_name)
             return;
     }
     name_given = 0;
@@ -240,8 +234,7 @@ void getfdk()
         return;
     HostFile* f = host_open(database_name, "rb");
     if (!f) {
-        std::snprintf(work_buffer, WORK_BUFFER_SIZE, "File %s not found", database_name);
-        message(work_buffer, 0);
+        message_f(MSG_PLAIN, "File %s not found", database_name);
         return;
     }
     freefdk();
@@ -263,7 +256,7 @@ void getfdk()
         ns = ld.cs;
         nf = ld.cf;
         if (host_close(f) != 0)
-            message("\nError closing file", 0);
+            message("\nError closing file", MSG_PLAIN);
         else
             out_text("\n\nReady");
         database_loaded = 1;
@@ -272,17 +265,14 @@ void getfdk()
 
     host_close(f);
     if (outcome == BAD_MAGIC) {
-        std::snprintf(work_buffer, WORK_BUFFER_SIZE, "%s is not a FILEDECK database!", database_name);
-        message(work_buffer, 0);
+        message_f(MSG_PLAIN, "%s is not a FILEDECK database!", database_name);
     } else if (outcome == TOO_LARGE) {
-        std::snprintf(work_buffer, WORK_BUFFER_SIZE,
-                      "Database too large, has %d files, %d subdirectories, %d disks", ld.cf, ld.cs,
+        message_f(MSG_NOWAIT, "Database too large, has %d files, %d subdirectories, %d disks", ld.cf, ld.cs,
                       ld.cv);
-        message(work_buffer, 4);
-        message("Configuration info must be changed to read this database.", 2);
+        message("Configuration info must be changed to read this database.", MSG_SILENT);
     } else if (outcome == READ_ERROR) {
         report_read_error(ld);
     }
     if (!reset(ld) || outcome == OUT_OF_MEMORY)
-        message("Out of core in routine getfdk, quit and restart recommended", 0);
+        message("Out of core in routine getfdk, quit and restart recommended", MSG_PLAIN);
 }

@@ -48,16 +48,7 @@ void file_name_prompt()
     out_text("Enter configuration file name (default is ");
     out_text(config_name ? config_name : "");
     out_text("):\n");
-    char* typed = getname(60, 1);
-    if (input_aborted)
-        return;
-    // Each part the answer lacks comes from the old name; an empty answer
-    // keeps it. Without memory for the new name the old one stays.
-    char* name = complete_name(typed, config_name, "", 1, 0);
-    if (name) {
-        std::free(config_name);
-        config_name = name;
-    }
+    ask_file_name(&config_name, 60);
 }
 
 // Shows the whole configuration; returns the extraction answer letter.

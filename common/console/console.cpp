@@ -412,7 +412,7 @@ void raw_mode(int how)
         return;
     unsigned info;
     if (host_get_device_info(&info) != 0) {
-        message("Error getting raw/cooked mode", 0);
+        message("Error getting raw/cooked mode", MSG_PLAIN);
         return;
     }
     if (!device_info_saved) {
@@ -425,7 +425,7 @@ void raw_mode(int how)
     else if (how == 2)
         value = saved_device_info;
     if (host_set_device_info(value) != 0)
-        message("Error setting raw/cooked mode", 0);
+        message("Error setting raw/cooked mode", MSG_PLAIN);
     scr_cursor();
 }
 

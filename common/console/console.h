@@ -68,8 +68,9 @@ int yes_no(int def);         // def 0 "N", 1 "Y", other: no default
 void wait_main_menu();
 void what(int how);
 
-// Messages. how bits: 1 bottom line, 2 no bell, 4 no wait, 8 continue the line.
-enum { MSG_BOTTOM = 1, MSG_SILENT = 2, MSG_NOWAIT = 4, MSG_CONTINUE = 8 };
+// Messages. how bits: 1 bottom line, 2 no bell, 4 no wait, 8 continue the line;
+// none of them (MSG_PLAIN): a bell, a line of its own, and a wait for a key.
+enum { MSG_PLAIN = 0, MSG_BOTTOM = 1, MSG_SILENT = 2, MSG_NOWAIT = 4, MSG_CONTINUE = 8 };
 void message(const char* text, int how);
 // message() of a text formatted into work_buffer; the arguments may point
 // into work_buffer themselves.

@@ -195,8 +195,8 @@ TEST_F(LoaderTest, DamagedFilesReportTheirPositions)
     std::size_t files_at = db.file_offset(0);
     const Damage cases[] = {
         {"no more than a byte", 1, "Error reading database, nv, ns, nf = -1, -1, -1.", ""},
-        {"in the counts", 17, "Error reading database, nv, ns, nf = -1, -1, -1.", ""},
-        {"in the second volume", 9 + 5 + 6 + 30, "Error reading database, nv, ns, nf = 1, -1, -1.",
+        {"in the counts", db.counts_offset(1) + 1, "Error reading database, nv, ns, nf = -1, -1, -1.", ""},
+        {"in the second volume", db.volume_offset(1) + 4, "Error reading database, nv, ns, nf = 1, -1, -1.",
          ""},
         {"in the second subdirectory", files_at - 3, "Error reading database, nv, ns, nf = 1, 0, -1.",
          ""},
@@ -226,7 +226,7 @@ TEST_F(LoaderTest, CommentMarkerFFIsEndOfFile)
 {
     DbBuilder db = two_volumes();
     std::string bytes = db.bytes();
-    bytes[db.file_offset(0) + 25] = '\xFF';
+    bytes[db.file_offset(0) + DbBuilder::RECORD_BYTES] = '\xFF';  // the comment marker
     std::string out = load(bytes, 1);
     EXPECT_NE(out.find("Error reading database, nv, ns, nf = 1, 1, 0."), std::string::npos);
     expect_empty();

@@ -45,31 +45,9 @@ std::size_t occurrences(const std::string& text, const std::string& what)
     return n;
 }
 
-std::string slurp(const std::string& path)
+PipeDir::PipeDir(const std::string& prefix) : tmp(prefix), dir(tmp.dir())
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-PipeDir::PipeDir(const std::string& prefix)
-{
-    std::string tmpl = "/tmp/" + prefix + "-XXXXXX";
-    dir = std::string(mkdtemp(tmpl.data())) + "/";
     spit(dir + "FILEDECK.CNF", ConfigBuilder().bytes());
-}
-
-PipeDir::~PipeDir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 int PipeDir::run(const std::string& program, const std::string& args, const std::string& answers)

@@ -50,7 +50,8 @@ enum BufferCheck {
     BUFFERS_EXIT,      // "Out of memory!" on standard output, and status 1
 };
 
-// Each program's start-up, one row: DECKLIST's order with these differences.
+// Each program's start-up, one row (in the order of Program): DECKLIST's
+// order with these differences.
 struct ProgramRow {
     const char* banner_first = nullptr;  // the banner's first line, version and date as %s
     const char* banner_end = nullptr;    // what follows the build line
@@ -66,41 +67,21 @@ struct ProgramRow {
 };
 
 const ProgramRow ROWS[] = {
-    {  // DECKLIST
-        .banner_first = "\n\nDECKLIST - Filedeck custom print utility version %s - %s\n",
-        .banner_end = "\n",
-        .year_check = true,
-        .break_handler = true,
-        .args = {{ARG_DATABASE, 0}},
-        .setconf_mode = CONF_STARTUP,
-    },
-    {  // DECKNOTE
-        .banner_first = "\n\nDECKNOTE - FILEDECK comment import utility version %s - %s\n",
-        .banner_end = "\n\n",
-        .break_handler = true,
-        .args = {{ARG_DATABASE, 0}, {ARG_COMMENT_FILE, 0}},
-        .setconf_mode = CONF_STARTUP,
-        .clear_after_setconf = true,
-        .load_until_files = true,
-    },
-    {  // DECKMERGE
-        .banner_first = "FILEDECK database merging utility version %s - %s\n",
-        .banner_end = "\n",
-        .pause_late = true,
-        .buffers = BUFFERS_MESSAGE,
-        .merge_defaults = true,
-        .args = {{ARG_MERGE_NAME, 0}, {ARG_MERGE_NAME, 1}, {ARG_MERGE_NAME, 2},
-                 {ARG_MERGE_CATEGORY, 0}, {ARG_MERGE_CATEGORY, 1}},
-        .setconf_mode = CONF_NOLOAD,
-        .clear_after_setconf = true,
-    },
-    {  // DECKTAG
-        .banner_first = "\n\nDECKTAG - FILEDECK database modification utility version %s - %s\n",
-        .banner_end = "\n\n",
-        .buffers = BUFFERS_EXIT,
-        .args = {{ARG_INPUT, 0}},
-        .setconf_mode = CONF_NOLOAD,
-    },
+    {.banner_first = "\n\nDECKLIST - Filedeck custom print utility version %s - %s\n",
+     .banner_end = "\n", .year_check = true, .break_handler = true,
+     .args = {{ARG_DATABASE, 0}}},
+    {.banner_first = "\n\nDECKNOTE - FILEDECK comment import utility version %s - %s\n",
+     .banner_end = "\n\n", .break_handler = true,
+     .args = {{ARG_DATABASE, 0}, {ARG_COMMENT_FILE, 0}},
+     .clear_after_setconf = true, .load_until_files = true},
+    {.banner_first = "FILEDECK database merging utility version %s - %s\n",
+     .banner_end = "\n", .pause_late = true, .buffers = BUFFERS_MESSAGE, .merge_defaults = true,
+     .args = {{ARG_MERGE_NAME, 0}, {ARG_MERGE_NAME, 1}, {ARG_MERGE_NAME, 2},
+              {ARG_MERGE_CATEGORY, 0}, {ARG_MERGE_CATEGORY, 1}},
+     .setconf_mode = CONF_NOLOAD, .clear_after_setconf = true},
+    {.banner_first = "\n\nDECKTAG - FILEDECK database modification utility version %s - %s\n",
+     .banner_end = "\n\n", .buffers = BUFFERS_EXIT,
+     .args = {{ARG_INPUT, 0}}, .setconf_mode = CONF_NOLOAD},
 };
 static_assert(sizeof ROWS / sizeof ROWS[0] == DECKTAG + 1, "a row for each program, in order");
 

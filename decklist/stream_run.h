@@ -1,20 +1,11 @@
-// The two ends of a run of DECKMERGE and DECKTAG, the programs that stream
-// one database into another: putting the finished output in place, and the
-// normal end of the program.
+// The ends of a run of DECKMERGE and DECKTAG, the programs that stream one
+// database into another: the normal end of the program, the end of a failed
+// run, and putting the finished output in place.
 #pragma once
 
 #include "common/console/console.h"
 #include "common/host/host.h"
-
-// Closes the finished output, which renames it into place under its name;
-// false when that failed. `out` is cleared first, so that releasing the run
-// afterwards cannot abandon a file already given up.
-inline bool put_output_in_place(HostFile*& out)
-{
-    HostFile* f = out;
-    out = nullptr;
-    return host_close(f) == 0;
-}
+#include "decklist/startup.h"
 
 // The normal end, also after ESC at a prompt or a failure already reported:
 // the screen cleared, the terminal as it was found, "** Done **" on standard
@@ -31,7 +22,34 @@ inline int end_run(int status)
 
 // A streaming run that fails ends one way in both programs: the failure is
 // reported where it is found (its files given up first where a temporary
-// output exists), then RunFailed is thrown, and the program's main catches
-// it in one place and ends as that program ends a failed run.
+// output exists), then RunFailed is thrown, and run_stream catches it in one
+// place and ends the run as that program ends a failed run.
 struct RunFailed {};
 [[noreturn]] inline void run_failed() { throw RunFailed{}; }
+
+// The whole program: start-up, then run(r) on a fresh run record, or
+// failed(r) when it threw RunFailed; the exit status either gives.
+template <class Run>
+int run_stream(Program p, int argc, char** argv, int (*run)(Run&), int (*failed)(Run&))
+{
+    startup(p, argc, argv);
+    Run r;
+    try {
+        return run(r);
+    } catch (const RunFailed&) {
+        return failed(r);
+    }
+}
+
+// Closes the finished output, which renames it into place under its name;
+// when that fails the run has failed. `out` is cleared first, so that
+// releasing the run afterwards cannot abandon a file already given up.
+inline void put_output_in_place(HostFile*& out)
+{
+    HostFile* f = out;
+    out = nullptr;
+    if (host_close(f) != 0) {
+        message("Error closing output file", MSG_PLAIN);
+        run_failed();
+    }
+}

@@ -101,7 +101,7 @@ int finish(Merge& m, int status)
 }
 
 // The end of a failed merge, after its message: no closing line, status 1.
-[[noreturn]] void abort_run(Merge& m)
+[[noreturn]] int abort_run(Merge& m)
 {
     m.release();
     free_startup_names();
@@ -398,17 +398,12 @@ int merge(Merge& m)
     duplicate_labels(m);
     copy_subdirectories(m);
     copy_files(m);
-    check(m, write_step(m.writer->flush()));
-
-    for (Input& in : m.in) {
+    for (Input& in : m.in) {  // everything is read
         host_close(in.file);
         in.file = nullptr;
     }
-    if (!put_output_in_place(m.out)) {
-        // The merged file was not put in place: that is a failed merge.
-        message("Error closing output file", MSG_PLAIN);
-        run_failed();
-    }
+    check(m, write_step(m.writer->flush()));
+    put_output_in_place(m.out);
     return finish(m, 0);
 }
 
@@ -416,11 +411,5 @@ int merge(Merge& m)
 
 int deckmerge_main(int argc, char** argv)
 {
-    startup(DECKMERGE, argc, argv);
-    Merge m;
-    try {
-        return merge(m);
-    } catch (const RunFailed&) {
-        abort_run(m);
-    }
+    return run_stream(DECKMERGE, argc, argv, merge, abort_run);
 }

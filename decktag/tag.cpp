@@ -76,6 +76,9 @@ int finish(Tag& t, int status)
     return end_run(status);
 }
 
+// The end of a failed run, after its message: the normal end, status 1.
+int failed(Tag& t) { return finish(t, 1); }
+
 // The files are given up before the message waits for its key, so that no
 // temporary output is left behind even if the run ends at that key.
 [[noreturn]] void fail(Tag& t, const char* text)
@@ -126,8 +129,6 @@ void read_header(Tag& t)
     switch (::read_header(*t.reader, counts)) {
     case HeaderStatus::ok:
         break;
-    case HeaderStatus::read_failed:
-        read_error(t);
     case HeaderStatus::not_filedeck:
         message("Not a FILEDECK database!", MSG_PLAIN);
         run_failed();
@@ -136,13 +137,15 @@ void read_header(Tag& t)
                  "2.xx or 3.xx version to convert it to a form which this\nroutine can handle.\n");
         message("Bad version", MSG_PLAIN);
         run_failed();
+    case HeaderStatus::read_failed:
+        read_error(t);
     }
+    std::snprintf(work_buffer, WORK_BUFFER_SIZE, "%u disks, %u subdirectories, %u files",
+                  counts.nv, counts.ns, counts.nf);
+    out_line(work_buffer);
     t.nv = counts.nv;
     t.ns = counts.ns;
     t.nf = counts.nf;
-    std::snprintf(work_buffer, WORK_BUFFER_SIZE, "%u disks, %u subdirectories, %u files", t.nv,
-                  t.ns, t.nf);
-    out_line(work_buffer);
 }
 
 // Asks for the output until it is created; false after ESC.
@@ -277,15 +280,10 @@ int tag(Tag& t)
     check(t, write_header(*t.writer, {t.nv, t.ns, t.nf}));
     copy_volumes_and_subdirectories(t);
     copy_files(t);
-    patch_count(t);
-
-    host_close(t.in);
+    host_close(t.in);  // everything is read
     t.in = nullptr;
-    if (!put_output_in_place(t.out)) {
-        // The copy was not put in place under its name: the run failed.
-        message("Error closing output file", MSG_PLAIN);
-        run_failed();
-    }
+    patch_count(t);
+    put_output_in_place(t.out);
     return finish(t, 0);
 }
 
@@ -293,11 +291,5 @@ int tag(Tag& t)
 
 int decktag_main(int argc, char** argv)
 {
-    startup(DECKTAG, argc, argv);
-    Tag t;
-    try {
-        return tag(t);
-    } catch (const RunFailed&) {
-        return finish(t, 1);
-    }
+    return run_stream(DECKTAG, argc, argv, tag, failed);
 }

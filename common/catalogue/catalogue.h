@@ -37,15 +37,8 @@ struct FileRecord {
 // Stored sizes in the database file, and where each field of a stored file
 // record lies (records.cpp has the whole layout).
 enum { VOLUME_REST_BYTES = 15, FILE_STORED_BYTES = 25 };
-enum {
-    FILE_NAME_AT = 0,
-    FILE_EXT_AT = 9,
-    FILE_DATE_AT = 13,
-    FILE_TIME_AT = 15,
-    FILE_SIZE_AT = 17,
-    FILE_VOLUME_AT = 21,
-    FILE_PARENT_AT = 23,
-};
+enum { FILE_NAME_AT = 0, FILE_EXT_AT = 9, FILE_DATE_AT = 13, FILE_TIME_AT = 15, FILE_SIZE_AT = 17 };
+enum { FILE_VOLUME_AT = 21, FILE_PARENT_AT = 23 };
 // The longest line a path, comment or category is read with (fgetline's n).
 enum { RECORD_LINE = 255 };
 

@@ -22,6 +22,7 @@
 #include "common/console/line_input.h"
 #include "tests/support/db_builder.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/state.h"
 
 namespace {
 
@@ -387,10 +388,7 @@ TEST_F(ExamplesLoadTest, SampleLoadsThroughTheSuitesLoader)
 {
     const std::string path = source_file("examples/SAMPLE.DIR");
     const Parsed p = parse_sound(slurp(path));
-    config.max_files = 3000;
-    config.max_subdirs = 600;
-    config.max_volumes = 300;
-    ASSERT_EQ(allocfdk(), 0);
+    ASSERT_EQ(tables_at_limits(3000, 600, 300), 0);
     database_name = strdup(path.c_str());
     name_given = 1;
     getfdk();

@@ -7,8 +7,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "tests/support/db_builder.h"
 
@@ -66,6 +64,14 @@ bool PipeDir::leftovers() const
         if (e.path().filename().string().rfind(".OUT", 0) == 0)
             return true;
     return false;
+}
+
+void PipeDir::expect_done() const
+{
+    std::string out = slurp(dir + "out");
+    ASSERT_GE(out.size(), 11u);
+    EXPECT_EQ(out.substr(out.size() - 11), "** Done **\n");
+    EXPECT_EQ(slurp(dir + "err"), "");
 }
 
 void BuiltProgramTest::SetUp()

@@ -39,6 +39,9 @@ struct PipeDir {
     int run(const std::string& program, const std::string& args, const std::string& answers);
     // Whether the temporary of an output named OUT (".OUT...") was left behind.
     bool leftovers() const;
+    // The last run ended normally: "** Done **" last on its standard
+    // output, nothing on its standard error.
+    void expect_done() const;
 };
 
 // The tests that run the built programs: skipped when FDK_BIN (as ctest

@@ -55,3 +55,11 @@ void reset_program_state()
     display_off_value = 0x01;
     display_on_value = 0x2D;
 }
+
+int tables_at_limits(unsigned files, unsigned subdirs, unsigned volumes)
+{
+    config.max_files = static_cast<uint16_t>(files);
+    config.max_subdirs = static_cast<uint16_t>(subdirs);
+    config.max_volumes = static_cast<uint16_t>(volumes);
+    return allocfdk();
+}

@@ -28,7 +28,10 @@
 // The steps give a status instead of a message: each program words its own.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "common/catalogue/catalogue.h"
@@ -85,12 +88,84 @@ private:
     }
     void fill(std::size_t n);
 
+    // The position of the first byte that is a line feed once bit 7 is cleared
+    // (0Ah or 8Ah), n if none. Eight bytes are tested at a time: with bit 7
+    // cleared, a byte equals LF exactly where (byte ^ LF) is zero, and adding
+    // 7Fh to a byte below 80h sets its bit 7 unless it is zero, without a carry
+    // into the next byte.
+    static std::size_t line_feed(const unsigned char* p, std::size_t n)
+    {
+        constexpr std::uint64_t LOW7 = 0x7F7F7F7F7F7F7F7FULL, HIGH = ~LOW7;
+        constexpr std::uint64_t LFS = 0x0A0A0A0A0A0A0A0AULL;
+        std::size_t k = 0;
+        for (; k + 8 <= n; k += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + k, 8);
+            const std::uint64_t zero = ~(((w & LOW7) ^ LFS) + LOW7) & HIGH;
+            if (zero) {
+                if constexpr (std::endian::native == std::endian::little)
+                    return k + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+                else
+                    return k + static_cast<std::size_t>(std::countl_zero(zero)) / 8;
+            }
+        }
+        for (; k < n; ++k)
+            if ((p[k] & 0x7F) == '\n')
+                return k;
+        return n;
+    }
+
     HostFile* file_;
     std::size_t block_;
     unsigned char* buf_;
     std::size_t pos_ = 0, end_ = 0;
     bool ended_ = false;
 };
+
+// The steps every record takes, inline: they run once or twice for each
+// record of a database, and a call apiece would cost more than the step.
+
+inline int RecordReader::word()
+{
+    if (available(2) < 2) {
+        pos_ = end_;  // a lone last byte is read, as two single reads would
+        return -1;
+    }
+    unsigned w = record_word(buf_ + pos_);
+    pos_ += 2;
+    return w == 0xFFFF ? -1 : static_cast<int>(w);
+}
+
+inline const unsigned char* RecordReader::line(std::size_t n, std::size_t* len)
+{
+    const std::size_t avail = available(n);
+    const unsigned char* p = buf_ + pos_;
+    const std::size_t window = avail < n ? avail : n;
+    const std::size_t k = line_feed(p, window);
+    if (k < window) {
+        *len = k;
+        pos_ += k + 1;
+        return p;
+    }
+    pos_ += window;
+    if (window < n)
+        return nullptr;
+    *len = n - 1;
+    return p;
+}
+
+inline bool RecordReader::file_record(FileRecord* f)
+{
+    if (available(FILE_STORED_BYTES) >= FILE_STORED_BYTES) {
+        unpack_file(buf_ + pos_, f);
+        pos_ += FILE_STORED_BYTES;
+        return true;
+    }
+    unsigned char part[FILE_STORED_BYTES] = {};
+    read(part, sizeof part);
+    unpack_file(part, f);
+    return false;
+}
 
 class RecordWriter {
 public:
@@ -139,7 +214,17 @@ StreamStatus skip_subdirectory(RecordReader& r);
 // FFh, the line then in *text and *len as RecordReader::line gives it), or a
 // read failure (FFh or the end of the file).
 enum class Marker { none, line, read_failed };
-Marker read_marker(RecordReader& r, const unsigned char** text, std::size_t* len);
+inline Marker read_marker(RecordReader& r, const unsigned char** text, std::size_t* len)
+{
+    int c = r.getc();
+    if (c == EOF || c == 0xFF)
+        return Marker::read_failed;
+    if (c == ' ')
+        return Marker::none;
+    *text = r.line(RECORD_LINE, len);
+    return *text ? Marker::line : Marker::read_failed;
+}
+
 // A comment or category marker and its line. A blank marker stays blank,
 // or becomes "C" and `fill` when that is given; a marker byte FFh or the end
 // of the file is a read failure.

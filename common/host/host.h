@@ -150,7 +150,7 @@ std::string host_resolve(const char* name);
 
 // Faults for tests: when a counter is n > 0, the nth such operation from now
 // fails (and the counter drops to 0). Operations on standard output do not count.
-struct HostFaults { int open, write, rename, close, seek; };
+struct HostFaults { int open = 0, write = 0, rename = 0, close = 0, seek = 0; };
 extern HostFaults host_faults;
 
 // The emulated video adapter of the direct video modes draws itself into the

@@ -8,6 +8,7 @@
 
 #include "common/catalogue/catalogue.h"
 #include "common/config/configuration.h"
+#include "common/config/setconf.h"
 #include "common/console/console.h"
 #include "common/console/line_input.h"
 #include "decklist/output.h"
@@ -36,7 +37,7 @@ bool have_files()
 {
     if (nf > 0)
         return true;
-    message("No files in database!", 4);
+    message("No files in database!", MSG_NOWAIT);
     return false;
 }
 
@@ -44,7 +45,7 @@ bool have_disks()
 {
     if (nv > 0)
         return true;
-    message("No disks in database!", 4);
+    message("No disks in database!", MSG_NOWAIT);
     return false;
 }
 
@@ -92,7 +93,7 @@ void print_listing(int kind)
         while (v < nv && std::strcmp(volumes[v].label, label) != 0)
             ++v;
         if (v == nv) {
-            message("Disk not found in database", 0);
+            message("Disk not found in database", MSG_PLAIN);
             return;
         }
         checked_disk = v;
@@ -168,7 +169,7 @@ void push_to_dos()
     host_write(host_stdout(), note, std::strlen(note));
     host_flush(host_stdout());
     if (host_run_shell() != 0)
-        message("Unable to load COMMAND.COM", 3);
+        message("Unable to load COMMAND.COM", MSG_BOTTOM | MSG_SILENT);
     raw_mode(1);
 }
 
@@ -241,7 +242,7 @@ void main_menu()
             redraw = true;
             break;
         case 'Q':
-            message("Return to DOS (Y/N)? ", 6);
+            message("Return to DOS (Y/N)? ", MSG_SILENT | MSG_NOWAIT);
             if (yes_no(1))
                 quit();
             break;
@@ -266,7 +267,7 @@ void main_menu()
             redraw = true;
             break;
         default:
-            what(4);
+            what(MSG_NOWAIT);
             break;
         }
         if (redraw)

@@ -116,7 +116,7 @@ int choose_output(int screen_only, int fit_screen, int allow_export)
         result = 0;
     } else {
         out_file = host_stdout();
-        message_f(0, "Unable to open %s for output", open_name);
+        message_f(MSG_PLAIN, "Unable to open %s for output", open_name);
     }
     if (result == 0)
         stop_requested = 0;

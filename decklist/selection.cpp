@@ -498,12 +498,12 @@ int select_disks()
         while (next_option(&p, token, sizeof token)) {
             int value;
             if (sel_count == 3) {
-                message("Too many selection options", 0);
+                message("Too many selection options", MSG_PLAIN);
                 std::free(answer);
                 return 1;
             }
             if (!read_option(token, &value)) {
-                message_f(0, "Error, bad selection option %s", token);
+                message_f(MSG_PLAIN, "Error, bad selection option %s", token);
                 std::free(answer);
                 return 1;
             }
@@ -523,7 +523,7 @@ int select_disks()
     for (int k = 0; k < sel_count; ++k) {
         int d = sel_options[k];
         if (d < 0 || d > 2) {
-            message_f(0, "Illegal selection option %d", d);
+            message_f(MSG_PLAIN, "Illegal selection option %d", d);
             return 1;
         }
         used(d) = 1;

@@ -164,7 +164,7 @@ void qsort(uint16_t* a, unsigned n, ElementCompare compare, int stack_room)
                 push(lo, j - 1);
         }
         if (top == stack_room && !reported) {
-            message("qsort failure", 0);
+            message("qsort failure", MSG_PLAIN);
             reported = true;
         }
     }
@@ -301,7 +301,7 @@ bool ask_keys(int mode, int* list, int* count, bool* abandoned)
                 return false;
             }
             if (!read_option(token, &value)) {
-                message_f(0, "Error, bad sort option %s", token);
+                message_f(MSG_PLAIN, "Error, bad sort option %s", token);
                 std::free(answer);
                 return false;
             }

@@ -31,8 +31,7 @@ inline void install_quiet_console()
 {
     static QuietHost quiet;
     host_install(&quiet);
-    out_file = host_stdout();
-    work_buffer = static_cast<char*>(std::calloc(WORK_BUFFER_SIZE, 1));
+    console_reset_buffers();
 }
 
 // A new empty file of this run's own, for the inputs, in TMPDIR (fuzz/run

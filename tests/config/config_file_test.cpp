@@ -447,12 +447,12 @@ TEST_F(ConfigTest, FailedSaveKeepsThePreviousFile)
         bool read_only = false;  // the file is one the user may not write
     };
     const Case cases[] = {
-        {"open", {1, 0, 0, 0, 0}, "Unable to open %s, configuration info not saved"},
+        {"open", {.open = 1}, "Unable to open %s, configuration info not saved"},
         {"read-only file", {}, "Unable to open %s, configuration info not saved", true},
-        {"first write", {0, 1, 0, 0, 0}, "Error writing configuration file"},
-        {"a later write", {0, 30, 0, 0, 0}, "Error writing configuration file"},
-        {"rename into place", {0, 0, 1, 0, 0}, "Error writing configuration file"},
-        {"close", {0, 0, 0, 1, 0}, "Error writing configuration file"},
+        {"first write", {.write = 1}, "Error writing configuration file"},
+        {"a later write", {.write = 30}, "Error writing configuration file"},
+        {"rename into place", {.rename = 1}, "Error writing configuration file"},
+        {"close", {.close = 1}, "Error writing configuration file"},
     };
     const std::string old = ConfigBuilder().limits(10, 20, 30).bytes();
     for (const Case& c : cases) {

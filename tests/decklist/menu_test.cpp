@@ -16,6 +16,7 @@
 #include "decklist/sort.h"
 #include "tests/support/db_builder.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/state.h"
 #include "tests/support/screen_model.h"
 
 namespace {
@@ -26,10 +27,7 @@ protected:
 
     void SetUp() override
     {
-        config.max_files = 100;
-        config.max_subdirs = 10;
-        config.max_volumes = 10;
-        ASSERT_EQ(allocfdk(), 0);
+        ASSERT_EQ(tables_at_limits(100, 10, 10), 0);
         database_name = strdup(fake.path("FILEDECK.DIR").c_str());
     }
 

@@ -17,37 +17,20 @@
 
 #include "common/host/host.h"
 #include "tests/support/ordinary_user.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 class Files : public testing::Test {
 protected:
-    std::string dir;  // a fresh directory, with a trailing '/'
+    TempDir tmp{"fdk-host"};
+    std::string dir = tmp.dir();  // a fresh directory, with a trailing '/'
 
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/fdk-host-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = std::string(tmpl) + "/";
-        host_faults = HostFaults{};
-    }
-    void TearDown() override
-    {
-        host_faults = HostFaults{};
-        std::filesystem::remove_all(dir);
-    }
+    void SetUp() override { host_faults = HostFaults{}; }
+    void TearDown() override { host_faults = HostFaults{}; }
     std::string path(const std::string& name) const { return dir + name; }
-    void put(const std::string& name, const std::string& bytes) const
-    {
-        std::filesystem::create_directories(std::filesystem::path(path(name)).parent_path());
-        std::ofstream out(path(name), std::ios::binary);
-        out << bytes;
-    }
-    std::string get(const std::string& name) const
-    {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    void put(const std::string& name, const std::string& bytes) const { spit(path(name), bytes); }
+    std::string get(const std::string& name) const { return slurp(path(name)); }
     // Every entry of the directory (a temporary left behind shows here).
     std::vector<std::string> entries(const std::string& sub = "") const
     {
@@ -363,10 +346,10 @@ TEST_F(Files, FailedReplacingFileLeavesTheOldOne)
         HostFaults faults;
         bool write_error;  // host_error tells of it before the close
     } cases[] = {
-        {"first write", {0, 1, 0, 0, 0}, true},
-        {"third write", {0, 3, 0, 0, 0}, true},
-        {"rename", {0, 0, 1, 0, 0}, false},
-        {"close", {0, 0, 0, 1, 0}, false},
+        {"first write", {.write = 1}, true},
+        {"third write", {.write = 3}, true},
+        {"rename", {.rename = 1}, false},
+        {"close", {.close = 1}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,7 +18,7 @@
 void reset_program_state()
 {
     // Console.
-    out_file = host_stdout();
+    console_reset_buffers();
     menu_intact = 0;
     below_used = 0;
     stop_requested = 0;
@@ -35,10 +35,6 @@ void reset_program_state()
         std::memcpy(config.colour_table, colours, sizeof colours);
     }
     scr_colours(0);
-    if (!work_buffer)
-        work_buffer = static_cast<char*>(std::malloc(WORK_BUFFER_SIZE));
-    if (work_buffer)
-        std::memset(work_buffer, 0, WORK_BUFFER_SIZE);
 
     // Catalogue: tables and strings released, counts and flags cleared.
     releasefdk();
@@ -101,4 +97,12 @@ void reset_program_state()
     config.colour_wanted = 0;
     display_off_value = 0x01;
     display_on_value = 0x2D;
+}
+
+int tables_at_limits(unsigned files, unsigned subdirs, unsigned volumes)
+{
+    config.max_files = static_cast<uint16_t>(files);
+    config.max_subdirs = static_cast<uint16_t>(subdirs);
+    config.max_volumes = static_cast<uint16_t>(volumes);
+    return allocfdk();
 }

@@ -210,6 +210,7 @@ void database_argument(const char* arg)
 void command_line(const ProgramRow& row, int argc, char** argv)
 {
     startup_info.arg_count = argc - 1;
+    startup_info.comment_file = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (i == 1) {

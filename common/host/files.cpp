@@ -416,10 +416,31 @@ std::size_t host_read(HostFile* f, void* buf, std::size_t n)
         return 0;
     if (!f->text)
         return std::fread(buf, 1, n, stream(f));
+    // read_char's rules, with the stream locked once for the whole block.
     unsigned char* p = static_cast<unsigned char*>(buf);
     std::size_t done = 0;
-    for (int c; done < n && (c = read_char(f)) != EOF;)
+    if (f->ended)
+        return 0;
+    std::FILE* fp = stream(f);
+    flockfile(fp);
+    while (done < n) {
+        int c = getc_unlocked(fp);
+        if (c == EOF)
+            break;
+        if (c == CTRL_Z) {
+            f->ended = true;
+            break;
+        }
+        if (c == '\r') {
+            int next = getc_unlocked(fp);
+            if (next == '\n')
+                c = '\n';
+            else if (next != EOF)
+                std::ungetc(next, fp);
+        }
         p[done++] = static_cast<unsigned char>(c);
+    }
+    funlockfile(fp);
     return done;
 }
 
@@ -595,6 +616,46 @@ int host_rename(const char* from, const char* to)
         return -1;
     }
     return std::rename(source.c_str(), dest.c_str()) == 0 ? 0 : -1;
+}
+
+int host_keep_copy(const char* from, const char* to)
+{
+    if (!from || !to || fault(host_faults.rename))
+        return -1;
+    std::string source = host_resolve(from);
+    std::string resolved_to = host_resolve(to);
+    if (exists(resolved_to)) {
+        errno = EEXIST;
+        return -1;
+    }
+    std::string given(to);
+    std::replace(given.begin(), given.end(), '\\', '/');
+    std::string dest = directory_of(resolved_to) + given.substr(directory_of(given).size());
+    // The file a symbolic link names, not the link: the old file must stay
+    // under `to` when a new one replaces it under `from`.
+    if (!fault(host_faults.link) &&
+        linkat(AT_FDCWD, source.c_str(), AT_FDCWD, dest.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    HostFile* in = host_open(from, "rb");
+    if (!in)
+        return -1;
+    HostFile* out = host_create_replacing(dest.c_str(), "wb");
+    if (!out) {
+        host_close(in);
+        return -1;
+    }
+    std::vector<char> buf(65536);
+    bool ok = true;
+    for (std::size_t n; ok && (n = host_read(in, buf.data(), buf.size())) > 0;)
+        ok = host_write(out, buf.data(), n) == n;
+    if (std::ferror(in->fp))
+        ok = false;
+    host_close(in);
+    if (!ok) {
+        host_abandon(out);
+        return -1;
+    }
+    return host_close(out) == 0 ? 0 : -1;
 }
 
 bool host_exists(const char* name) { return name && exists(host_resolve(name)); }

@@ -13,6 +13,7 @@
 #include "decklist/printdef.h"
 #include "decklist/selection.h"
 #include "decklist/sort.h"
+#include "decknote/comment_import.h"
 
 void reset_program_state()
 {
@@ -42,6 +43,13 @@ void reset_program_state()
     database_loaded = 0;
     std::free(database_name);
     database_name = nullptr;
+
+    // Comment import.
+    std::free(comment_file);
+    comment_file = nullptr;
+    index_built = 0;
+    import_copy_fault = 0;
+    import_counts = ImportCounts{};
 
     // Line input.
     input_aborted = 0;

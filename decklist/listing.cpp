@@ -650,7 +650,14 @@ bool print_entries()
         ++line;
         Room r = room_needed(f, lib);
         if (line > out_lines) {
-            next_column(v, new_cover, j);
+            // A new cover looks for the disk's comments from the disk's first
+            // entry: its comment entries are passed over above and may stand
+            // before the first entry printed.
+            unsigned from = j;
+            if (new_cover)
+                while (from > 0 && volume_of(files[selection[from - 1]]) == v)
+                    --from;
+            next_column(v, new_cover, from);
             line += 1 + r.comment_own + r.category_own;
             if (output_failed())
                 return false;

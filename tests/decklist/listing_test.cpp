@@ -197,6 +197,46 @@ TEST_F(ListingTest, SampleCoversInTheSampleDefinitionsBox)
     expect_matches_file("sample-covers.txt", print(LISTING_COVERS, 2, "\r\rDOUT.TXT\ryy\r"));
 }
 
+// Each cover's title carries its disk's comments, also when the comment
+// entries sort before the disk's first file (they are not printed as
+// entries), and a cover without headers is the box and the files alone.
+TEST_F(ListingTest, CoverTitlesAndComments)
+{
+    DbBuilder db;
+    db.volume("ONE", 720000, 1000, 1, 0, dos_date(1989, 2, 3))
+        .volume("TWO", 1457664, 700000, 1, 1, dos_date(1990, 11, 30))
+        .subdir(1, "\\SUB")
+        .file("", "", 0, 0, 0, 0, 0, "First disk")
+        .file("A", "TXT", 0, 0, 100, 0)
+        .file("", "", 0, 0, 0, 1, 0, "Second disk")
+        .file("", "", 0, 0, 0, 1, 0, "and a second line")
+        .file("B", "TXT", 0, 0, 200, 1)
+        .file("C", "TXT", 0, 0, 300, 1, 1);
+    load(db);
+    print_only({&config.print_size});
+    printer.cover_length = 12;
+    printer.cover_width = 30;
+    printer.cover_margin = 0;
+    // Keys 3, 4 and 1: the comment entries (no name) come first on each disk.
+    std::string covers = print(LISTING_COVERS, 1, "\r1\rDOUT.TXT\ry0\r");
+    const std::string box = "+----------------------------+\n";
+    const std::string empty = "|                            |\n";
+    auto row = [](const std::string& s) { return "| " + s + std::string(26 - s.size(), ' ') + " |\n"; };
+    // Title lines are cut at the 26 characters inside the box.
+    EXPECT_EQ(covers, box + row("ONE          720K, 1K free") + row("2/ 3/89  1 files") + empty +
+                          row("First disk") + empty + row("  A        TXT     100") + empty + empty +
+                          empty + empty + box + "\f" +
+                          box + row("TWO          1457K, 700K f") + row("11/30/90  1 files,  1 subd") +
+                          empty + row("Second disk") + empty + row("and a second line") + empty +
+                          row("  B        TXT     200") + row("  C        TXT     300") + empty + box + "\f\f");
+
+    // No headers: no title, no control strings; the box stays.
+    covers = print(LISTING_COVERS, 1, "\r1\rDOUT.TXT\rn0\r");
+    EXPECT_EQ(covers.substr(0, 2 * box.size()), box + row("  A        TXT     100"));
+    EXPECT_EQ(covers.back(), '\f');  // the cover advance; no deinit string
+    EXPECT_NE(covers.substr(covers.size() - 2), "\f\f");
+}
+
 // Every field of an entry at once, in a narrow listing: long subdirectory
 // and library names are cut at the column, never written past it.
 TEST_F(ListingTest, EveryFieldInANarrowListing)

@@ -9,6 +9,7 @@
 // library name never reaches past its column.
 #include "decklist/listing.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>

@@ -187,16 +187,24 @@ inline bool time_alternately(int runs, const TimedRun& program, const TimedRun& 
     return true;
 }
 
-// The medians of a program and of `cat` on the same bytes, and their ratio
-// against the goal, in one column after the program's name.
+// The medians of a program and of its baseline command, and their ratio
+// against the goal, in one column after the longer name.
+inline void print_against(const std::string& program, const std::string& baseline,
+                          const std::vector<double>& program_ms, const std::vector<double>& baseline_ms,
+                          int runs, int goal)
+{
+    const double p = median(program_ms), c = median(baseline_ms);
+    const int width = static_cast<int>(std::max(program.size(), baseline.size())) + 2;
+    std::printf("%-*s%8.2f ms (median of %d)\n", width, (program + ":").c_str(), p, runs);
+    std::printf("%-*s%8.2f ms (median of %d)\n", width, (baseline + ":").c_str(), c, runs);
+    std::printf("%-*s%8.2f (goal: at most %d)\n", width, "ratio:", p / c, goal);
+}
+
+// The same against `cat` on the same bytes.
 inline void print_against_cat(const std::string& program, const std::vector<double>& program_ms,
                               const std::vector<double>& cat_ms, int runs, int goal)
 {
-    const double p = median(program_ms), c = median(cat_ms);
-    const int width = static_cast<int>(program.size()) + 2;
-    std::printf("%-*s%8.2f ms (median of %d)\n", width, (program + ":").c_str(), p, runs);
-    std::printf("%-*s%8.2f ms (median of %d)\n", width, "cat:", c, runs);
-    std::printf("%-*s%8.2f (goal: at most %d)\n", width, "ratio:", p / c, goal);
+    print_against(program, "cat", program_ms, cat_ms, runs, goal);
 }
 
 }  // namespace bench

@@ -11,6 +11,7 @@
 #include "common/config/setconf.h"
 #include "common/console/console.h"
 #include "common/console/line_input.h"
+#include "decklist/listing.h"
 #include "decklist/output.h"
 #include "decklist/printdef.h"
 #include "decklist/selection.h"
@@ -61,66 +62,6 @@ void not_printed(const char* what)
 {
     end_output();
     not_built(what);
-}
-
-const char* const PRODUCT[] = {"", "Column printing", "The backup report", "Disk covers"};
-
-// The dialogues of a listing, backup report (kind 2) or covers (kind 3), in
-// the order the print runs them; the page engine takes over after them.
-void print_listing(int kind)
-{
-    backup_check = 0;
-    if (kind == 3) {
-        out_lines = printer.cover_length - 2u;
-        out_margin = printer.cover_margin;
-    } else {
-        out_lines = config.page_lines;
-        out_margin = config.left_margin;
-    }
-    if (kind == 1) {
-        if (select_files() || sort_files(0))
-            return;
-        sort_count = 1;
-    } else if (kind == 2) {
-        out_text("Enter name (no wildcards) of disk to check for backups: ");
-        char* name = getname(12, 1);
-        if (!name)
-            return;
-        char label[12];
-        std::snprintf(label, sizeof label, "%-11s", name);
-        std::free(name);
-        unsigned v = 0;
-        while (v < nv && std::strcmp(volumes[v].label, label) != 0)
-            ++v;
-        if (v == nv) {
-            message("Disk not found in database", MSG_PLAIN);
-            return;
-        }
-        checked_disk = v;
-        backup_check = 1;
-        if (select_files())
-            return;
-        const int keys[] = {1, 2, 11, 6}, dirs[] = {1, 1, 1, -1};
-        std::memcpy(sort_keys, keys, sizeof keys);
-        std::memcpy(sort_dirs, dirs, sizeof dirs);
-        sort_count = 4;
-        sort_files(1);
-        sort_keys[0] = 0;
-    } else {
-        if (select_disks())
-            return;
-        sort_count = 2;
-        sort_keys[0] = 3;
-        sort_keys[1] = 4;
-        sort_dirs[0] = sort_dirs[1] = 1;
-        if (sort_files(2))
-            return;
-        if (sort_count > 3)
-            sort_count = 3;
-    }
-    if (choose_output(0, 0, 0))
-        return;
-    not_printed(PRODUCT[kind]);
 }
 
 // The dialogues of the disk labels, in the order the labels run them.

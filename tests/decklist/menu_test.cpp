@@ -171,8 +171,9 @@ TEST_F(MenuTest, PushToDosRunsTheShellAndReportsAFailure)
 }
 
 // The print commands run their dialogues in order (printer definition,
-// selection, sort, destination) and, until the printing itself is built,
-// end with a note; ESC at any step returns to the menu with nothing open.
+// selection, sort, destination) and then print (listings, backup report and
+// covers to the screen end with the wait for a key); ESC at any step returns
+// to the menu with nothing open.
 TEST_F(MenuTest, PrintCommandsRunTheirDialoguesInOrder)
 {
     load_sample();
@@ -194,7 +195,7 @@ TEST_F(MenuTest, PrintCommandsRunTheirDialoguesInOrder)
     const Case cases[] = {
         {"listing to the screen", "3\r\r\rS ",
          {PRINTDEF, "Configured for Test printer", SELECT, "2 files match selection criteria", SORT, DEST,
-          "Column printing: not available in this version yet"}},
+          "Listing", "Hit any key for main menu..."}},
         {"listing, ESC at the printer definition", "3\x1b", {PRINTDEF, "*** Command aborted ***"}},
         {"listing, ESC at the selection", "3\r\x1b", {PRINTDEF, SELECT, "*** Command aborted ***"}},
         {"listing, ESC at the sort", "3\r\r\x1b", {SELECT, SORT, "*** Command aborted ***"}},
@@ -202,11 +203,11 @@ TEST_F(MenuTest, PrintCommandsRunTheirDialoguesInOrder)
         {"listing, ESC at the file name", "3\r\r\rD\x1b", {DEST, "Enter disk file name: ", "*** Command aborted ***"}},
         {"backup report", "b\rwork\r\rS ",
          {"How many columns? : 2", "Enter name (no wildcards) of disk to check for backups: ", SELECT,
-          DEST, "The backup report: not available in this version yet"}},
+          DEST, "Files on WORK        without current backups", "Hit any key for main menu..."}},
         {"backup report, unknown disk", "b3\rNONE\r ", {"Disk not found in database"}},
         {"covers", "c\r\r\r\rS ",
          {PRINTDEF, "How many columns for disk covers? : 2", DISKS, SORT, "3,4,", "Sorting...", DEST,
-          "Disk covers: not available in this version yet"}},
+          "+-----", "WORK", "Hit any key for main menu..."}},
         {"covers, ESC at the columns", "c\r\x1b", {"How many columns for disk covers? ", "*** Command aborted ***"}},
         {"covers, ESC at the disks", "c\r\r\x1b", {DISKS, "*** Command aborted ***"}},
         {"labels", "l\r\rS ", {PRINTDEF, DISKS, DEST, "Disk labels: not available in this version yet"}},

@@ -69,6 +69,49 @@ TEST(DecklistE2E, PipedInputThatEndsGivesStatusTwo)
     EXPECT_EQ(p.wait_exit(WAIT), 0);
 }
 
+// A listing to PRN with FDKPRN naming a file: the initialisation string,
+// the pages and the deinitialisation string arrive there, in text mode.
+TEST(DecklistE2E, ListingToThePrinterFile)
+{
+    Workdir w;
+    std::string def = "A printer that wants ESC E first and ESC @ and a form feed last.\n----\n"
+                      "name\nTest printer\nlabel id\n\nlisting init\n\\E E\nlabel init\n\n"
+                      "cover init\n\nde-init\n\\E @ \\F\n";
+    for (const char* v : {"1", "3", "24", "3", "6", "5", "5", "70", "60", "\\F", "|", "-", "+", "+", "+", "+"})
+        def += std::string("field\n") + v + "\n";
+    spit(w.dir + "TEST.DEF", def);
+    PtyDriver p;
+    ASSERT_TRUE(p.start(PtyDriver::program("decklist"), {"FILEDECK.CNF", "SAMPLE.DIR"},
+                        {{"FDKICNF", "FILEDECK.CNF"}, {"FDKDISP", "D"}, {"FDKPRINT", "TEST.DEF"},
+                         {"FDKPRN", w.dir + "PRN.TXT"}},
+                        w.dir));
+    ASSERT_TRUE(p.wait_for("Enter option 1-9,B,C,D,G,L,O,Q,R,S,V,X:", WAIT)) << p.transcript();
+    p.send("2");
+    ASSERT_TRUE(p.wait_for("Name of printer configuration file", WAIT)) << p.screen().text();
+    p.send("\r");
+    ASSERT_TRUE(p.wait_for("ESC to abort:", WAIT)) << p.screen().text();
+    p.send("\r");
+    ASSERT_TRUE(p.wait_for("RETURN for unsorted, ESC to abort:", WAIT)) << p.screen().text();
+    p.send("\r");
+    ASSERT_TRUE(p.wait_for("Output to Printer, Screen or Disk (P/S/D)? ", WAIT)) << p.screen().text();
+    p.send("p");
+    ASSERT_TRUE(p.wait_for("Ready printer - hit any key", WAIT)) << p.screen().text();
+    p.send(" ");
+    ASSERT_TRUE(p.wait_until([](const ScreenModel& s) { return s.cursor_row() == 7 && s.cursor_col() == 40; },
+                             WAIT))
+        << p.screen().text();
+    p.send("\x11");
+    EXPECT_EQ(p.wait_exit(WAIT), 0);
+
+    const std::string printed = slurp(w.dir + "PRN.TXT");
+    ASSERT_GT(printed.size(), 4u);
+    EXPECT_EQ(printed.substr(0, 2), "\x1b" "E");
+    EXPECT_EQ(printed.substr(printed.size() - 3), "\x1b@\f");
+    EXPECT_EQ(printed.find("SAMPLE.DIR Listing"), 2u);
+    EXPECT_NE(printed.find("\r\n\fSAMPLE.DIR Listing"), std::string::npos);  // the second page
+    EXPECT_EQ(printed.find("\n\n"), std::string::npos);  // every line end is CR LF
+}
+
 }  // namespace
 
 // On the emulated colour adapter the menu and the configuration display look

@@ -8,6 +8,7 @@
 #include "common/console/console.h"
 #include "common/console/line_input.h"
 #include "common/host/video_adapter.h"
+#include "decklist/listing.h"
 #include "decklist/menu.h"
 #include "decklist/output.h"
 #include "decklist/printdef.h"
@@ -76,6 +77,10 @@ void reset_program_state()
     field_sep = ',';
     quote_all = 0;
     print_columns = 2;
+
+    // Listings.
+    blank_lines = 0;
+    print_aborted = 0;
 
     // Printer definition.
     std::free(printer.label_id);

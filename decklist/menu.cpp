@@ -11,11 +11,13 @@
 #include "common/config/setconf.h"
 #include "common/console/console.h"
 #include "common/console/line_input.h"
+#include "decklist/labels.h"
 #include "decklist/output.h"
 #include "decklist/printdef.h"
 #include "decklist/selection.h"
 #include "decklist/sort.h"
 #include "decklist/startup.h"
+#include "decklist/vollist.h"
 
 int print_columns = 2;
 
@@ -121,24 +123,6 @@ void print_listing(int kind)
     if (choose_output(0, 0, 0))
         return;
     not_printed(PRODUCT[kind]);
-}
-
-// The dialogues of the disk labels, in the order the labels run them.
-void print_labels()
-{
-    if (getprint())
-        return;
-    if (select_disks())
-        return;
-    out_margin = printer.label_margin;
-    if (choose_output(0, 0, 0))
-        return;
-    const int keys[] = {3, 5, 1, 2, 4}, dirs[] = {1, -1, 1, 1, 1};
-    std::memcpy(sort_keys, keys, sizeof keys);
-    std::memcpy(sort_dirs, dirs, sizeof dirs);
-    sort_count = 5;
-    sort_files(1);
-    not_printed("Disk labels");
 }
 
 [[noreturn]] void quit()
@@ -256,9 +240,15 @@ void main_menu()
             push_to_dos();
             break;
         case 'V':
+            if (have_disks()) {
+                vollist(0);
+                redraw = true;
+            }
+            break;
         case CTRL_V:
             if (have_disks()) {
-                not_built("The volume listing");
+                vol_order = 2;
+                vollist(1);
                 redraw = true;
             }
             break;

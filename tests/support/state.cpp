@@ -13,6 +13,7 @@
 #include "decklist/printdef.h"
 #include "decklist/selection.h"
 #include "decklist/sort.h"
+#include "decklist/vollist.h"
 
 void reset_program_state()
 {
@@ -68,6 +69,7 @@ void reset_program_state()
     field_sep = ',';
     quote_all = 0;
     print_columns = 2;
+    vol_order = 0;
 
     // Printer definition.
     std::free(printer.label_id);

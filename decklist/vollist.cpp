@@ -35,7 +35,10 @@ const char* const OUTPUT_ERROR = "Output error (full disk?)";
 
 // One listing's state.
 uint16_t* order = nullptr;       // nv entries
-uint16_t* comment_of = nullptr;  // nv entries: the file index of the volume's comment entry
+// The comment map: for each volume the file index of its comment entry. A
+// table of its own, so every volume has its entry whatever the other
+// tables hold.
+uint16_t* comment_of = nullptr;
 int vol_page = 1;                // page number of the next page header
 int shown_before = 0;            // a page header has been written
 
@@ -384,28 +387,37 @@ void vollist(int quick)
 {
     if (!quick && !ask_order())
         return;
-    order = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * nv));
-    comment_of = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * nv));
+    // The listing's tables, released however the listing ends.
+    struct Tables {
+        Tables()
+        {
+            order = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * nv));
+            comment_of = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * nv));
+        }
+        ~Tables()
+        {
+            std::free(order);
+            std::free(comment_of);
+            order = comment_of = nullptr;
+        }
+    } tables;
     if (!order || !comment_of) {
         message("Out of core in routine vollist", MSG_PLAIN);
-    } else {
-        for (unsigned i = 0; i < nv; ++i) {
-            order[i] = static_cast<uint16_t>(i);
-            comment_of[i] = NO_COMMENT;
-        }
-        if (vol_order < 3)
-            fdk::qsort(order, nv, compare_volumes);
-        bool comments = false;
-        if (!quick) {
-            out_text("Print comments? (Y/N): ");
-            comments = yes_no(0) != 0;
-            if (comments)
-                map_comments();
-        }
-        list_volumes(comments, quick);
+        return;
     }
+    for (unsigned i = 0; i < nv; ++i) {
+        order[i] = static_cast<uint16_t>(i);
+        comment_of[i] = NO_COMMENT;
+    }
+    if (vol_order < 3)
+        fdk::qsort(order, nv, compare_volumes);
+    bool comments = false;
+    if (!quick) {
+        out_text("Print comments? (Y/N): ");
+        comments = yes_no(0) != 0;
+        if (comments)
+            map_comments();
+    }
+    list_volumes(comments, quick);
     end_output();
-    std::free(order);
-    std::free(comment_of);
-    order = comment_of = nullptr;
 }

@@ -11,12 +11,14 @@
 #include "common/config/setconf.h"
 #include "common/console/console.h"
 #include "common/console/line_input.h"
+#include "decklist/labels.h"
 #include "decklist/listing.h"
 #include "decklist/output.h"
 #include "decklist/printdef.h"
 #include "decklist/selection.h"
 #include "decklist/sort.h"
 #include "decklist/startup.h"
+#include "decklist/vollist.h"
 
 int print_columns = 2;
 
@@ -48,38 +50,6 @@ bool have_disks()
         return true;
     message("No disks in database!", MSG_NOWAIT);
     return false;
-}
-
-// The print products arrive with the listing, label and volume modules.
-void not_built(const char* what)
-{
-    message_f(MSG_SILENT, "%s: not available in this version yet", what);
-}
-
-// The printing itself is not built yet: the destination that was opened is
-// closed again untouched, so nothing is ever half printed.
-void not_printed(const char* what)
-{
-    end_output();
-    not_built(what);
-}
-
-// The dialogues of the disk labels, in the order the labels run them.
-void print_labels()
-{
-    if (getprint())
-        return;
-    if (select_disks())
-        return;
-    out_margin = printer.label_margin;
-    if (choose_output(0, 0, 0))
-        return;
-    const int keys[] = {3, 5, 1, 2, 4}, dirs[] = {1, -1, 1, 1, 1};
-    std::memcpy(sort_keys, keys, sizeof keys);
-    std::memcpy(sort_dirs, dirs, sizeof dirs);
-    sort_count = 5;
-    sort_files(1);
-    not_printed("Disk labels");
 }
 
 [[noreturn]] void quit()
@@ -197,9 +167,15 @@ void main_menu()
             push_to_dos();
             break;
         case 'V':
+            if (have_disks()) {
+                vollist(0);
+                redraw = true;
+            }
+            break;
         case CTRL_V:
             if (have_disks()) {
-                not_built("The volume listing");
+                vol_order = 2;
+                vollist(1);
                 redraw = true;
             }
             break;

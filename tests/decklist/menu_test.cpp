@@ -210,7 +210,8 @@ TEST_F(MenuTest, PrintCommandsRunTheirDialoguesInOrder)
           "+-----", "WORK", "Hit any key for main menu..."}},
         {"covers, ESC at the columns", "c\r\x1b", {"How many columns for disk covers? ", "*** Command aborted ***"}},
         {"covers, ESC at the disks", "c\r\r\x1b", {DISKS, "*** Command aborted ***"}},
-        {"labels", "l\r\rS ", {PRINTDEF, DISKS, DEST, "Disk labels: not available in this version yet"}},
+        {"labels", "l\r\rSn ", {PRINTDEF, DISKS, DEST, "Do you want to print an alignment record? ",
+                                  "Hit any key for main menu..."}},
         {"labels, ESC at the destination", "l\r\r\x1b", {DISKS, DEST}},
     };
     for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include "decklist/printdef.h"
 #include "decklist/selection.h"
 #include "decklist/sort.h"
+#include "decklist/vollist.h"
 #include "decknote/comment_import.h"
 
 void reset_program_state()
@@ -77,6 +78,7 @@ void reset_program_state()
     field_sep = ',';
     quote_all = 0;
     print_columns = 2;
+    vol_order = 0;
 
     // Listings.
     blank_lines = 0;

@@ -177,11 +177,15 @@ public:
     bool line(const char* s);   // as fputline: the string and a line feed
     bool word(unsigned w);      // as putword: 16 bits, low byte first
     bool flush();               // everything gathered so far to the file
+    // The bytes written so far, gathered ones included: where the next one
+    // lies in a file the writer began at its start.
+    std::uint64_t written() const { return flushed_ + used_; }
 
 private:
     HostFile* file_;
     std::vector<unsigned char> buf_;
     std::size_t used_ = 0;
+    std::uint64_t flushed_ = 0;
     bool failed_ = false;
 };
 

@@ -18,7 +18,7 @@
 // |             |           | name 9 x 00h, ext "ID" 00h 00h, date, time, size 0,      |
 // |             |           | volume v, parent 0 (root) or the subdirectory, and two   |
 // |             |           | blank markers. A library member's parent (offset 23) is  |
-// |             |           | raised by the entries inserted before it.                |
+// |             |           | raised by the entries inserted before its library file.  |
 // |             | 1 [+line] | comment marker: blank, or "C" and the comment line       |
 // |             | 1 [+line] | category marker: blank, or "C" and the category line     |
 //
@@ -27,11 +27,13 @@
 // whole copy succeeded; it may never be the input file itself.
 #include "decktag/tag.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/catalogue/catalogue.h"
 #include "common/catalogue/record_stream.h"
@@ -52,6 +54,16 @@ struct Tag {
     char* out_name = nullptr;
     unsigned nv = 0, ns = 0, nf = 0;
     unsigned inserted = 0;
+    // For each input record, the entries inserted before it: its library
+    // members point that much further down.
+    std::vector<uint16_t> inserted_before;
+    // Members met before their library file: where their parent word lies
+    // in the output and the input's index there, put right at the end.
+    struct LaterMember {
+        std::uint64_t at;
+        unsigned parent;
+    };
+    std::vector<LaterMember> later_members;
 
     ~Tag() { release(); }
 
@@ -211,6 +223,7 @@ void insert_entry(Tag& t, unsigned volume, unsigned parent)
 
 void copy_files(Tag& t)
 {
+    t.inserted_before.assign(t.nf, 0);
     long volume = NONE, parent = NONE;
     for (unsigned i = 0; i < t.nf; ++i) {
         unsigned char rec[FILE_STORED_BYTES];
@@ -238,12 +251,38 @@ void copy_files(Tag& t)
             if (name[0] != '\0')
                 insert_entry(t, v, p);
         }
-        if (member)  // its library file has moved down by the entries so far
-            set_record_word(rec + FILE_PARENT_AT, (p + t.inserted) & 0xFFFF);
+        t.inserted_before[i] = static_cast<uint16_t>(t.inserted);
+        if (member) {
+            // Its library file has moved down by the entries inserted before
+            // the library file, not before the member: a directory may begin
+            // between the two. A library file still to come is not moved yet.
+            if (p <= i)
+                set_record_word(rec + FILE_PARENT_AT, p + t.inserted_before[p]);
+            else
+                t.later_members.push_back({t.writer->written() + FILE_PARENT_AT, p});
+        }
 
         check(t, write_step(t.writer->write(rec, sizeof rec)));
         check(t, copy_marker(*t.reader, *t.writer));
         check(t, copy_marker(*t.reader, *t.writer));
+    }
+}
+
+// Points the members that came before their library file at its new place,
+// once every entry is known. A member whose library file is not in the
+// database at all points past the last record, as before: the copy is as
+// damaged as the input, no more.
+void place_later_members(Tag& t)
+{
+    check(t, write_step(t.writer->flush()));
+    if (t.inserted == 0)
+        return;
+    for (const Tag::LaterMember& m : t.later_members) {
+        unsigned shift = m.parent < t.nf ? t.inserted_before[m.parent] : t.inserted;
+        unsigned moved = m.parent + shift > 0xFFFF ? 0xFFFF : m.parent + shift;
+        if (host_seek(t.out, static_cast<long>(m.at)) != 0)
+            write_error(t);
+        check(t, write_step(t.writer->word(moved) && t.writer->flush()));
     }
 }
 
@@ -282,6 +321,7 @@ int tag(Tag& t)
     copy_files(t);
     host_close(t.in);  // everything is read
     t.in = nullptr;
+    place_later_members(t);
     patch_count(t);
     put_output_in_place(t.out);
     return finish(t, 0);

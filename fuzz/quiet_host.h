@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "common/console/console.h"
@@ -35,16 +36,24 @@ inline void install_quiet_console()
 }
 
 // A new empty file of this run's own, for the inputs, in TMPDIR (fuzz/run
-// gives each run a directory it removes afterwards) or /tmp; removed when
-// the run ends normally.
+// gives each run a directory it removes afterwards) or /tmp; every one made
+// is removed when the run ends normally.
 inline std::string scratch_file()
 {
+    static std::vector<std::string> made;
+    static const bool removed_at_exit = (std::atexit([] {
+                                             for (const std::string& p : made)
+                                                 unlink(p.c_str());
+                                         }),
+                                         true);
+    (void)removed_at_exit;
     const char* dir = std::getenv("TMPDIR");
-    static std::string path = std::string(dir && *dir ? dir : "/tmp") + "/fdk-fuzz-XXXXXX";
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/fdk-fuzz-XXXXXX";
     int fd = mkstemp(path.data());
-    if (fd >= 0)
-        close(fd);
-    std::atexit([] { unlink(path.c_str()); });
+    if (fd < 0)
+        std::abort();
+    close(fd);
+    made.push_back(path);
     return path;
 }
 

@@ -2,6 +2,7 @@
 // held in tables allocated once at the configured limits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/host/host.h"
@@ -78,6 +79,19 @@ extern unsigned nv, ns, nf;
 extern char* database_name;
 extern int name_given;
 extern int database_loaded;
+
+// Comments and categories. A load takes them from one block of its own
+// rather than allocating thousands one by one, yet any one of them may
+// still be freed or replaced (a replacement is allocated by itself):
+// whatever frees a comment or category does it through
+// catalogue_free_string, which leaves a string inside the block to the
+// block and frees any other. freefdk releases the block.
+void catalogue_free_string(char* s);
+// For the loader: the block for the strings of a load, `bytes` long,
+// replacing the previous one (none of whose strings may be left); null when
+// it cannot be had.
+char* catalogue_string_block(std::size_t bytes);
+void catalogue_release_string_block();
 
 void getfdk();
 void freefdk();

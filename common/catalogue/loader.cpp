@@ -17,6 +17,7 @@
 // ns, a library file index not below nf, a member of a member): such a file is
 // damaged, and is reported as a read error at that record, so no listing,
 // sort or lookup ever follows an index out of the tables.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,22 +31,30 @@
 
 namespace {
 
-// A heap block of exactly the line's length + 1 holding it with bit 7 of
-// every character cleared; null when memory runs out. Eight characters are
-// masked at a time, the last eight overlapping the ones before, so that a
-// line takes no loop over single bytes: its branches cost more than the
-// copying itself.
-char* copy_line(const unsigned char* s, std::size_t len)
+// Copies a line of the file with bit 7 of every character cleared, and a
+// NUL, to p. Sixteen characters (SSE2) or eight are masked at a time, the
+// last sixteen or eight overlapping the ones before, so that a line takes no
+// loop over single bytes: its branches cost more than the copying itself.
+char* copy_line(char* p, const unsigned char* s, std::size_t len)
 {
-    char* p = static_cast<char*>(std::malloc(len + 1));
-    if (!p)
-        return nullptr;
     const auto copy8 = [&](std::size_t i) {
         std::uint64_t w;
         std::memcpy(&w, s + i, 8);
         w &= 0x7F7F7F7F7F7F7F7FULL;
         std::memcpy(p + i, &w, 8);
     };
+#if defined(__SSE2__)
+    if (len >= 16) {
+        const __m128i low7 = _mm_set1_epi8(0x7F);
+        const auto copy16 = [&](std::size_t i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_and_si128(v, low7));
+        };
+        for (std::size_t i = 0; i + 16 < len; i += 16)
+            copy16(i);
+        copy16(len - 16);
+    } else
+#endif
     if (len >= 8) {
         for (std::size_t i = 0; i + 8 < len; i += 8)
             copy8(i);
@@ -58,6 +67,49 @@ char* copy_line(const unsigned char* s, std::size_t len)
     return p;
 }
 
+// A heap block of exactly the line's length + 1 holding it; null when
+// memory runs out.
+char* heap_line(const unsigned char* s, std::size_t len)
+{
+    char* p = static_cast<char*>(std::malloc(len + 1));
+    return p ? copy_line(p, s, len) : nullptr;
+}
+
+// The comments and categories of a load, one after another in the block
+// the catalogue keeps for them. The block is as large as the file leaves
+// room for: every string takes its length + 1, and the file holds at least
+// that (the marker and the line feed) besides the 25 stored bytes and the
+// markers of each record. Only a file that grows while it is read can have
+// more; those strings are allocated one by one, as every string once was.
+struct Strings {
+    char* next = nullptr;
+    std::size_t left = 0;
+
+    void reserve(long file_size, unsigned files, bool release1)
+    {
+        const long markers = release1 ? 1 : 2;
+        const long fixed = static_cast<long>(files) * (FILE_STORED_BYTES + markers);
+        if (file_size <= fixed)
+            return;
+        // Nor can the strings be longer than their lines allow, whatever
+        // follows the records.
+        const long most = static_cast<long>(files) * markers * RECORD_LINE;
+        const auto bytes = static_cast<std::size_t>(std::min(file_size - fixed, most));
+        if ((next = catalogue_string_block(bytes)))
+            left = bytes;
+    }
+
+    char* line(const unsigned char* s, std::size_t len)
+    {
+        if (len + 1 > left)
+            return heap_line(s, len);
+        char* p = copy_line(next, s, len);
+        next += len + 1;
+        left -= len + 1;
+        return p;
+    }
+};
+
 enum Outcome { LOADED, BAD_MAGIC, TOO_LARGE, READ_ERROR, OUT_OF_MEMORY };
 
 // The state of one load: the counts of the file and how far reading got.
@@ -66,10 +118,12 @@ struct Load {
     int vol_pos = -1, sub_pos = -1, file_pos = -1;
     int last_file = -1;                     // the last file record begun, for the release
     bool release1 = false;
+    long file_size = -1;
+    Strings strings;
 };
 
 // Reads one marker and its line into *out (null for a blank marker).
-Outcome read_marked(RecordReader& in, char** out)
+Outcome read_marked(RecordReader& in, Strings& strings, char** out)
 {
     const unsigned char* text = nullptr;
     std::size_t len = 0;
@@ -81,7 +135,7 @@ Outcome read_marked(RecordReader& in, char** out)
     case Marker::read_failed:
         return READ_ERROR;
     }
-    *out = copy_line(text, len);
+    *out = strings.line(text, len);
     return *out ? LOADED : OUT_OF_MEMORY;
 }
 
@@ -132,7 +186,7 @@ Outcome read_database(RecordReader& in, Load& ld)
         const unsigned char* path = in.line(RECORD_LINE, &len);
         if (!path)
             return READ_ERROR;
-        if (!(subdir_name[i] = copy_line(path, len)))
+        if (!(subdir_name[i] = heap_line(path, len)))
             return OUT_OF_MEMORY;
         ld.sub_pos = static_cast<int>(i);
     }
@@ -144,6 +198,7 @@ Outcome read_database(RecordReader& in, Load& ld)
     // file is final by then), which spares a second pass over the table;
     // from the first member that comes before its library file on, the
     // second pass does it.
+    ld.strings.reserve(ld.file_size, ld.cf, ld.release1);
     unsigned nested = ld.cf;          // the first member of a member found
     unsigned checked_below = ld.cf;   // the first file not checked as it was read
     for (unsigned i = 0; i < ld.cf; ++i) {
@@ -158,9 +213,9 @@ Outcome read_database(RecordReader& in, Load& ld)
             else if ((files[f.parent].volume & LIBRARY_MEMBER) && nested == ld.cf)
                 nested = i;
         }
-        Outcome o = read_marked(in, &f.comment);
+        Outcome o = read_marked(in, ld.strings, &f.comment);
         if (o == LOADED && !ld.release1)
-            o = read_marked(in, &f.category);
+            o = read_marked(in, ld.strings, &f.category);
         if (o != LOADED)
             return o;
     }
@@ -205,10 +260,11 @@ bool reset(const Load& ld)
     // A member of a member is reported at its own position, but every file
     // up to the last one read may hold strings.
     for (int i = 0; i <= ld.last_file && i < static_cast<int>(ld.cf); ++i) {
-        std::free(files[i].comment);
-        std::free(files[i].category);
+        catalogue_free_string(files[i].comment);
+        catalogue_free_string(files[i].category);
         files[i].comment = files[i].category = nullptr;
     }
+    catalogue_release_string_block();
     nv = 0;
     nf = 0;
     initroot();
@@ -240,6 +296,7 @@ void getfdk()
     freefdk();
 
     Load ld;
+    ld.file_size = host_file_size(f);
     Outcome outcome = OUT_OF_MEMORY;
     {  // the read buffer lives while the file is read
         RecordReader in(f);

@@ -115,6 +115,7 @@ bool RecordWriter::flush()
         return false;
     if (used_ > 0 && host_write(file_, buf_.data(), used_) != used_)
         failed_ = true;
+    flushed_ += used_;
     used_ = 0;
     return !failed_;
 }

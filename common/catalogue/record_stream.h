@@ -34,6 +34,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/catalogue/catalogue.h"
 #include "common/host/host.h"
 
@@ -89,15 +93,25 @@ private:
     void fill(std::size_t n);
 
     // The position of the first byte that is a line feed once bit 7 is cleared
-    // (0Ah or 8Ah), n if none. Eight bytes are tested at a time: with bit 7
-    // cleared, a byte equals LF exactly where (byte ^ LF) is zero, and adding
-    // 7Fh to a byte below 80h sets its bit 7 unless it is zero, without a carry
-    // into the next byte.
+    // (0Ah or 8Ah), n if none. Sixteen bytes are tested at a time where the
+    // processor compares bytes in a register (SSE2), then eight at a time:
+    // with bit 7 cleared, a byte equals LF exactly where (byte ^ LF) is zero,
+    // and adding 7Fh to a byte below 80h sets its bit 7 unless it is zero,
+    // without a carry into the next byte.
     static std::size_t line_feed(const unsigned char* p, std::size_t n)
     {
+        std::size_t k = 0;
+#if defined(__SSE2__)
+        const __m128i low7 = _mm_set1_epi8(0x7F), lf = _mm_set1_epi8('\n');
+        for (; k + 16 <= n; k += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+            const int hit = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, low7), lf));
+            if (hit)
+                return k + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(hit)));
+        }
+#endif
         constexpr std::uint64_t LOW7 = 0x7F7F7F7F7F7F7F7FULL, HIGH = ~LOW7;
         constexpr std::uint64_t LFS = 0x0A0A0A0A0A0A0A0AULL;
-        std::size_t k = 0;
         for (; k + 8 <= n; k += 8) {
             std::uint64_t w;
             std::memcpy(&w, p + k, 8);
@@ -177,11 +191,15 @@ public:
     bool line(const char* s);   // as fputline: the string and a line feed
     bool word(unsigned w);      // as putword: 16 bits, low byte first
     bool flush();               // everything gathered so far to the file
+    // The bytes written so far, gathered ones included: where the next one
+    // lies in a file the writer began at its start.
+    std::uint64_t written() const { return flushed_ + used_; }
 
 private:
     HostFile* file_;
     std::vector<unsigned char> buf_;
     std::size_t used_ = 0;
+    std::uint64_t flushed_ = 0;
     bool failed_ = false;
 };
 

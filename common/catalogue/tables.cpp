@@ -1,5 +1,6 @@
 // The catalogue's tables: allocated once at the configured limits, emptied
 // by freefdk, rebuilt by allocfdk when the limits change.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +21,19 @@ int database_loaded = 0;
 
 namespace {
 
+// The comments and categories of the last load lie in this block, one after
+// another; each of them is otherwise a string of its own, and any string
+// outside the block was allocated by itself.
+char* string_block = nullptr;
+std::size_t string_block_size = 0;
+
+bool in_string_block(const char* s)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(s);
+    const auto start = reinterpret_cast<std::uintptr_t>(string_block);
+    return string_block && at >= start && at - start < string_block_size;
+}
+
 // Every string of the catalogue: subdirectory paths, comments, categories.
 void release_strings()
 {
@@ -30,10 +44,11 @@ void release_strings()
         }
     if (files)
         for (unsigned i = 0; i < nf; ++i) {
-            std::free(files[i].comment);
-            std::free(files[i].category);
+            catalogue_free_string(files[i].comment);
+            catalogue_free_string(files[i].category);
             files[i].comment = files[i].category = nullptr;
         }
+    catalogue_release_string_block();
     nv = ns = nf = 0;
 }
 
@@ -57,6 +72,27 @@ void release_tables()
 std::size_t at_least_one(unsigned n) { return n ? n : 1; }
 
 }  // namespace
+
+char* catalogue_string_block(std::size_t bytes)
+{
+    catalogue_release_string_block();
+    string_block = static_cast<char*>(std::malloc(bytes ? bytes : 1));
+    string_block_size = string_block ? bytes : 0;
+    return string_block;
+}
+
+void catalogue_release_string_block()
+{
+    std::free(string_block);
+    string_block = nullptr;
+    string_block_size = 0;
+}
+
+void catalogue_free_string(char* s)
+{
+    if (!in_string_block(s))
+        std::free(s);
+}
 
 void freefdk()
 {

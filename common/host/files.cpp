@@ -516,6 +516,14 @@ int host_seek(HostFile* f, long offset)
     return std::fseek(stream(f), offset, SEEK_SET) == 0 ? 0 : -1;
 }
 
+long host_file_size(HostFile* f)
+{
+    struct stat st;
+    if (!f || f->console || fstat(fileno(stream(f)), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return static_cast<long>(st.st_size);
+}
+
 int host_flush(HostFile* f)
 {
     if (!f)

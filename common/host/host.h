@@ -134,6 +134,7 @@ std::size_t host_write(HostFile* f, const void* buf, std::size_t n);
 int host_putc(int c, HostFile* f);  // c, or EOF on failure
 int host_printf(HostFile* f, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 int host_seek(HostFile* f, long offset);  // from the start; 0 on success
+long host_file_size(HostFile* f);         // bytes in a disk file; -1 when not known
 int host_flush(HostFile* f);
 bool host_error(HostFile* f);
 int host_close(HostFile* f);    // 0 on success; a replacing file is renamed into place

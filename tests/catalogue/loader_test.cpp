@@ -92,6 +92,38 @@ TEST_F(LoaderTest, LoadsASoundDatabase)
     EXPECT_EQ(database_loaded, 1);
 }
 
+// Each comment and category stays a string of its own: one can be
+// replaced or freed alone, and a reload or a failed load afterwards
+// releases the rest once (the sanitizer build sees a string freed twice or
+// never).
+TEST_F(LoaderTest, ACommentCanBeReplacedOrFreedAlone)
+{
+    for (const char* then : {"reload", "failed load"}) {
+        SCOPED_TRACE(then);
+        load(two_volumes().bytes());
+        ASSERT_EQ(nf, 5u);
+        catalogue_free_string(files[0].comment);
+        files[0].comment = strdup("a new note");
+        catalogue_free_string(files[3].comment);
+        files[3].comment = nullptr;
+        catalogue_free_string(files[4].category);
+        files[4].category = strdup("Replaced");
+        EXPECT_STREQ(files[0].comment, "a new note");
+        EXPECT_STREQ(files[0].category, "Docs");
+        EXPECT_STREQ(files[4].comment, "the games disk");
+        if (std::string(then) == "reload") {
+            load(two_volumes().bytes());
+            ASSERT_EQ(nf, 5u);
+            EXPECT_STREQ(files[0].comment, "read me first");
+            EXPECT_STREQ(files[3].comment, "plays chess");
+            EXPECT_STREQ(files[4].category, "Games");
+        } else {
+            load("FILEDESK\n3.00\n", 1);
+            expect_empty();
+        }
+    }
+}
+
 TEST_F(LoaderTest, Release1HasNoCategories)
 {
     DbBuilder db;

@@ -139,6 +139,57 @@ TEST(Tag, IdentifierEntriesByteForByte)
         c.want.file("LIB", "ARC", 0, 0, 0, 1, 1).file("M", "COM", 0, 0, 0, LIBRARY_MEMBER | 1, 43);
         cases.push_back(c);
     }
+    // A member points at its library file's new place, whatever is inserted
+    // between the two. M marks a member; LIB lies in subdirectory 1, G in 2.
+    const uint16_t M = LIBRARY_MEMBER;
+    auto two_dirs = [] {
+        DbBuilder db;
+        db.volume("WORK").subdir(0, "\\A").subdir(0, "\\B");
+        return db;
+    };
+    {
+        // Entries before records 0, 1 and 2: LIB moves to 3, G's entry is 4.
+        Case c{"a directory begins between library file and member", two_dirs(), two_dirs(), 3};
+        c.in.file("F", "TXT").file("LIB", "ARC", 0, 0, 0, 0, 1).file("G", "TXT", 0, 0, 0, 0, 2);
+        c.in.file("M", "COM", 0, 0, 0, M, 1);
+        c.want.version(FDK_VERSION);
+        id(c.want, 0, 0).file("F", "TXT");
+        id(c.want, 0, 1).file("LIB", "ARC", 0, 0, 0, 0, 1);
+        id(c.want, 0, 2).file("G", "TXT", 0, 0, 0, 0, 2).file("M", "COM", 0, 0, 0, M, 3);
+        cases.push_back(c);
+    }
+    {
+        // Counting the entries before the second member would make it a
+        // member of the first.
+        Case c{"members on both sides of a directory", two_dirs(), two_dirs(), 3};
+        c.in.file("LIB", "ARC", 0, 0, 0, 0, 1).file("M1", "COM", 0, 0, 0, M, 0);
+        c.in.file("G", "TXT", 0, 0, 0, 0, 2).file("M2", "COM", 0, 0, 0, M, 0);
+        c.want.version(FDK_VERSION);
+        id(c.want, 0, 0);
+        id(c.want, 0, 1).file("LIB", "ARC", 0, 0, 0, 0, 1).file("M1", "COM", 0, 0, 0, M, 2);
+        id(c.want, 0, 2).file("G", "TXT", 0, 0, 0, 0, 2).file("M2", "COM", 0, 0, 0, M, 2);
+        cases.push_back(c);
+    }
+    {
+        // The member comes first; its library file, record 2, gets three
+        // entries before it and ends up at 5.
+        Case c{"member before its library file", two_dirs(), two_dirs(), 3};
+        c.in.file("M", "COM", 0, 0, 0, M, 2).file("F", "TXT", 0, 0, 0, 0, 1);
+        c.in.file("LIB", "ARC", 0, 0, 0, 0, 2);
+        c.want.version(FDK_VERSION);
+        id(c.want, 0, 0).file("M", "COM", 0, 0, 0, M, 5);
+        id(c.want, 0, 1).file("F", "TXT", 0, 0, 0, 0, 1);
+        id(c.want, 0, 2).file("LIB", "ARC", 0, 0, 0, 0, 2);
+        cases.push_back(c);
+    }
+    {
+        // No record 7: the member still points past the last record.
+        Case c{"library file missing", {}, {}, 1};
+        c.in.volume("WORK").file("F", "TXT").file("M", "COM", 0, 0, 0, M, 7);
+        c.want.version(FDK_VERSION).volume("WORK");
+        id(c.want, 0, 0).file("F", "TXT").file("M", "COM", 0, 0, 0, M, 8);
+        cases.push_back(c);
+    }
     {
         Case c{"100 files, 2 entries", {}, {}, 2};
         c.in.volume("ONE").volume("TWO");
@@ -313,6 +364,9 @@ TEST(Tag, FailuresEndWithStatusOneAndNoOutput)
         {"write of the patched count", good.bytes(), {.write = 2}, {"Error writing output file"}},
         {"positioning", good.bytes(), {.seek = 1},
          {"Error positioning to patch number of files", "Error writing output file"}},
+        {"positioning to a member before its library file",
+         DbBuilder().volume("W").file("M", "COM", 0, 0, 0, LIBRARY_MEMBER, 1).file("LIB", "ARC").bytes(),
+         {.seek = 1}, {"Error writing output file"}},
         {"rename into place", good.bytes(), {.rename = 1}, {"Error closing output file"}},
         {"too many files", DbBuilder().volume("W").file("F", "TXT").counts(1, 1, 65534).bytes(), {},
          {"Too many files: the .ID entries would take the database past 65534 files"}},

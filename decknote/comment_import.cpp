@@ -180,10 +180,10 @@ bool apply_line(const char* line, const ImportColumns& cols, const ImportRules& 
             out_of_memory = true;
             return false;
         }
-        std::free(e.comment);
+        catalogue_free_string(e.comment);
         e.comment = comment;
         if (set_category) {
-            std::free(e.category);
+            catalogue_free_string(e.category);
             e.category = category;
         }
         ++n.entries_changed;

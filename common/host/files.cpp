@@ -297,6 +297,14 @@ HostFile* host_open(const char* name, const char* mode)
     return wrap(fp, m.text);
 }
 
+HostFile* host_open_native(const std::string& path)
+{
+    if (fault(host_faults.open))
+        return nullptr;
+    std::FILE* fp = std::fopen(path.c_str(), "rb");
+    return fp ? wrap(fp, false) : nullptr;
+}
+
 HostFile* host_create_replacing(const char* name, const char* mode)
 {
     Mode m;
@@ -441,6 +449,19 @@ int host_seek(HostFile* f, long offset)
         return -1;
     f->ended = false;
     return std::fseek(stream(f), offset, SEEK_SET) == 0 ? 0 : -1;
+}
+
+int host_seek_end(HostFile* f, std::uint64_t* size)
+{
+    if (!f || f->console)
+        return -1;
+    if (fault(host_faults.seek) || std::fseek(f->fp, 0, SEEK_END) != 0)
+        return -1;
+    long at = std::ftell(f->fp);
+    if (at < 0)
+        return -1;
+    *size = static_cast<std::uint64_t>(at);
+    return 0;
 }
 
 int host_flush(HostFile* f)

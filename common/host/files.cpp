@@ -297,6 +297,8 @@ HostFile* host_open(const char* name, const char* mode)
     return wrap(fp, m.text);
 }
 
+bool host_fault_open() { return fault(host_faults.open); }
+
 HostFile* host_open_native(const std::string& path)
 {
     if (fault(host_faults.open))

@@ -150,6 +150,8 @@ std::string host_resolve(const char* name);
 // fails (and the counter drops to 0). Operations on standard output do not count.
 struct HostFaults { int open, write, rename, close, seek; };
 extern HostFaults host_faults;
+// Counts one open against host_faults.open: true when this one is to fail.
+bool host_fault_open();
 
 // The emulated video adapter of the direct video modes draws itself into the
 // terminal through this hook, called before every wait for a key and before
@@ -171,7 +173,8 @@ struct HostDirEntry {
     std::uint64_t device;    // the file system it lies on
 };
 // The entries of a directory, links not followed, "." and ".." left out.
-// 0, or -1 with host_error_text() telling why.
+// 0, or -1 with host_error_text() telling why. Reading counts as an open
+// against the fault counter.
 int host_read_dir(const std::string& path, std::vector<HostDirEntry>* entries);
 // The directory itself (a link to it is followed): 0 and its file system in
 // *device, or -1 when it is no readable directory.

@@ -102,6 +102,10 @@ std::string mounted_device(const std::string& mount_point)
 int host_read_dir(const std::string& path, std::vector<HostDirEntry>* entries)
 {
     entries->clear();
+    if (host_fault_open()) {
+        errno = EIO;
+        return failed();
+    }
     int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return failed();

@@ -201,6 +201,8 @@ int put_volume(ScannedVolume& scan, int replace, UpdateReport* report)
     std::vector<bool> old_taken(nf, false);
     for (auto [i, parent] : kept_blank) {
         FileRecord f = files[i];
+        if (f.comment || f.category)
+            ++report->kept;
         f.parent = static_cast<uint16_t>(parent);
         old_taken[i] = true;
         block.push_back(f);

@@ -2,8 +2,10 @@
 BUILD ?= build
 GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all run test bench fuzz setup clean
+.PHONY: all run test bench fuzz setup clean install package
 
 all: $(BUILD)/.configured
 	cmake --build $(BUILD) -j 2
@@ -26,6 +28,20 @@ test: all
 bench: all
 	./bench/run
 
+# The programs, man pages and examples under $(PREFIX), below $(DESTDIR)
+# when it is given (for a staged install).
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package (build-package/filedeck_*.deb) from a build of its own
+# without tests, checked by lintian.
+package:
+	./scripts/setup package
+	cmake -S . -B build-package $(GEN) -DCMAKE_BUILD_TYPE=Release -DFDK_TESTS=OFF
+	cmake --build build-package -j 2
+	cd build-package && cpack -G DEB
+	lintian --fail-on error build-package/filedeck_*.deb
+
 fuzz:
 	./scripts/setup fuzz
 	cmake -S . -B build-fuzz $(GEN) -DCMAKE_CXX_COMPILER=clang++ -DFDK_FUZZ=ON
@@ -36,4 +52,4 @@ setup:
 	./scripts/setup
 
 clean:
-	rm -rf $(BUILD) build-fuzz
+	rm -rf $(BUILD) build-fuzz build-package

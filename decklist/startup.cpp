@@ -36,6 +36,7 @@ const Banner BANNERS[] = {
     {"\n\nDECKNOTE - FILEDECK comment import utility version %s - %s\n", "\n\n"},
     {"FILEDECK database merging utility version %s - %s\n", "\n"},
     {"\n\nDECKTAG - FILEDECK database modification utility version %s - %s\n", "\n\n"},
+    {"\n\nDECKSCAN - FILEDECK disk indexing utility version %s - %s\n", "\n\n"},
 };
 
 void banner(Program p)
@@ -164,7 +165,8 @@ void database_argument(const char* arg)
 void command_line(Program p, int argc, char** argv)
 {
     startup_info.arg_count = argc - 1;
-    int max_args = p == DECKLIST ? 2 : p == DECKNOTE ? 3 : p == DECKMERGE ? 6 : 2;
+    startup_info.scan_directory = startup_info.scan_label = nullptr;
+    int max_args = p == DECKLIST ? 2 : p == DECKNOTE ? 3 : p == DECKMERGE ? 6 : p == DECKSCAN ? 4 : 2;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (i > max_args) {
@@ -194,6 +196,14 @@ void command_line(Program p, int argc, char** argv)
         case DECKTAG:
             take_name(&database_name, arg);
             break;
+        case DECKSCAN:
+            if (i == 2)
+                database_argument(arg);
+            else if (i == 3)
+                startup_info.scan_directory = arg;
+            else
+                startup_info.scan_label = arg;
+            break;
         }
     }
 }
@@ -208,7 +218,7 @@ void startup(Program p, int argc, char** argv)
     if (p != DECKMERGE)
         pause();
     check_date(p);
-    if (p == DECKLIST || p == DECKNOTE)
+    if (p == DECKLIST || p == DECKNOTE || p == DECKSCAN)
         host_set_break_handler(console_break_handler);
     if (!buffers(p)) {
         if (p == DECKTAG) {
@@ -244,6 +254,7 @@ void startup(Program p, int argc, char** argv)
         scr_clear();
         break;
     case DECKTAG:
+    case DECKSCAN:
         setconf(CONF_NOLOAD);
         break;
     }

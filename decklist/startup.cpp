@@ -165,6 +165,7 @@ void database_argument(const char* arg)
 void command_line(Program p, int argc, char** argv)
 {
     startup_info.arg_count = argc - 1;
+    startup_info.comment_file = nullptr;
     startup_info.scan_directory = startup_info.scan_label = nullptr;
     int max_args = p == DECKLIST ? 2 : p == DECKNOTE ? 3 : p == DECKMERGE ? 6 : p == DECKSCAN ? 4 : 2;
     for (int i = 1; i < argc; ++i) {

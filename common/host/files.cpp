@@ -5,6 +5,7 @@
 // seek fail.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -80,32 +81,44 @@ bool parse_mode(const char* mode, Mode* m)
     return true;
 }
 
-// Replacing files not yet closed or abandoned. A program that ends while
-// one is open (its keyboard input ended at a key wait) leaves no temporary
-// behind: they are removed at exit. Kept on the heap so that the list
-// outlives every static destructor.
-std::vector<HostFile*>* open_replacing = nullptr;
+// Temporaries of replacing files not yet closed or abandoned. A program
+// that ends while one is open (its keyboard input ended at a key wait, or a
+// fatal signal arrived) leaves none behind: they are removed at exit and by
+// the signal handlers. The handlers read this table, so it is plain memory
+// prepared beforehand: a slot's path is written before the slot is marked
+// used, and the mark is cleared before the path is given up.
+struct TempSlot {
+    volatile sig_atomic_t used;
+    char path[PATH_MAX];
+};
+constexpr int TEMP_SLOTS = 8;  // a program has at most two replacing files open at once
+TempSlot temp_slots[TEMP_SLOTS];
+bool exit_hook_installed = false;
 
-void remove_temporaries()
-{
-    for (HostFile* f : *open_replacing)
-        unlink(f->temp.c_str());
-}
+void remove_at_exit() { host_remove_temporaries(); }
 
 void track(HostFile* f)
 {
-    if (!open_replacing) {
-        open_replacing = new std::vector<HostFile*>;
-        std::atexit(remove_temporaries);
+    if (!exit_hook_installed) {
+        exit_hook_installed = true;
+        std::atexit(remove_at_exit);
     }
-    open_replacing->push_back(f);
+    if (f->temp.size() >= PATH_MAX)
+        return;
+    for (TempSlot& slot : temp_slots) {
+        if (!slot.used) {
+            std::memcpy(slot.path, f->temp.c_str(), f->temp.size() + 1);
+            slot.used = 1;
+            return;
+        }
+    }
 }
 
 void untrack(HostFile* f)
 {
-    if (open_replacing)
-        open_replacing->erase(std::remove(open_replacing->begin(), open_replacing->end(), f),
-                              open_replacing->end());
+    for (TempSlot& slot : temp_slots)
+        if (slot.used && f->temp == slot.path)
+            slot.used = 0;
 }
 
 bool same_ignoring_case(const char* a, const char* b)
@@ -374,10 +387,31 @@ std::size_t host_read(HostFile* f, void* buf, std::size_t n)
         return 0;
     if (!f->text)
         return std::fread(buf, 1, n, stream(f));
+    // read_char's rules, with the stream locked once for the whole block.
     unsigned char* p = static_cast<unsigned char*>(buf);
     std::size_t done = 0;
-    for (int c; done < n && (c = read_char(f)) != EOF;)
+    if (f->ended)
+        return 0;
+    std::FILE* fp = stream(f);
+    flockfile(fp);
+    while (done < n) {
+        int c = getc_unlocked(fp);
+        if (c == EOF)
+            break;
+        if (c == CTRL_Z) {
+            f->ended = true;
+            break;
+        }
+        if (c == '\r') {
+            int next = getc_unlocked(fp);
+            if (next == '\n')
+                c = '\n';
+            else if (next != EOF)
+                std::ungetc(next, fp);
+        }
         p[done++] = static_cast<unsigned char>(c);
+    }
+    funlockfile(fp);
     return done;
 }
 
@@ -532,6 +566,15 @@ void host_abandon(HostFile* f)
     delete f;
 }
 
+void host_remove_temporaries()
+{
+    for (TempSlot& slot : temp_slots)
+        if (slot.used) {
+            unlink(slot.path);
+            slot.used = 0;
+        }
+}
+
 HostFile* host_stdout() { return &console_file; }
 
 HostFile* host_printer()
@@ -566,6 +609,45 @@ int host_rename(const char* from, const char* to)
         return -1;
     }
     return std::rename(source.c_str(), dest.c_str()) == 0 ? 0 : -1;
+}
+
+int host_keep_copy(const char* from, const char* to)
+{
+    if (!from || !to || fault(host_faults.rename))
+        return -1;
+    std::string source = host_resolve(from);
+    std::string resolved_to = host_resolve(to);
+    if (exists(resolved_to)) {
+        errno = EEXIST;
+        return -1;
+    }
+    std::string given(to);
+    std::replace(given.begin(), given.end(), '\\', '/');
+    std::string dest = directory_of(resolved_to) + given.substr(directory_of(given).size());
+    // The file a symbolic link names, not the link: the old file must stay
+    // under `to` when a new one replaces it under `from`.
+    if (!fault(host_faults.link) && linkat(AT_FDCWD, source.c_str(), AT_FDCWD, dest.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    HostFile* in = host_open(from, "rb");
+    if (!in)
+        return -1;
+    HostFile* out = host_create_replacing(dest.c_str(), "wb");
+    if (!out) {
+        host_close(in);
+        return -1;
+    }
+    std::vector<char> buf(65536);
+    bool ok = true;
+    for (std::size_t n; ok && (n = host_read(in, buf.data(), buf.size())) > 0;)
+        ok = host_write(out, buf.data(), n) == n;
+    if (std::ferror(in->fp))
+        ok = false;
+    host_close(in);
+    if (!ok) {
+        host_abandon(out);
+        return -1;
+    }
+    return host_close(out) == 0 ? 0 : -1;
 }
 
 bool host_exists(const char* name) { return name && exists(host_resolve(name)); }

@@ -141,17 +141,29 @@ int host_remove(const char* name);
 // As on DOS, fails when `to` is another existing file (a change of case only
 // is allowed); the new name is taken as given in its existing directory.
 int host_rename(const char* from, const char* to);
+// Makes `to` (which must not exist) a second name of the file `from` -- a
+// hard link -- or, where the file system has none, a complete copy of it
+// that appears under `to` only once it is whole. Counts as a rename against
+// the fault counter. 0 on success, -1 on failure (nothing made).
+int host_keep_copy(const char* from, const char* to);
 bool host_exists(const char* name);
 bool host_same_file(const char* a, const char* b);
 // The real path of a DOS name: each existing part found whatever its case.
 std::string host_resolve(const char* name);
 
 // Faults for tests: when a counter is n > 0, the nth such operation from now
-// fails (and the counter drops to 0). Operations on standard output do not count.
-struct HostFaults { int open, write, rename, close, seek; };
+// fails (and the counter drops to 0). Operations on standard output do not
+// count. A failed hard link (`link`) makes host_keep_copy copy instead.
+struct HostFaults {
+    int open = 0, write = 0, rename = 0, close = 0, seek = 0, link = 0;
+};
 extern HostFaults host_faults;
 // Counts one open against host_faults.open: true when this one is to fail.
 bool host_fault_open();
+
+// Removes the temporaries of replacing files still open. Safe inside a
+// signal handler: the fatal signals call it before the program dies.
+void host_remove_temporaries();
 
 // The emulated video adapter of the direct video modes draws itself into the
 // terminal through this hook, called before every wait for a key and before

@@ -49,6 +49,7 @@ void restore_now()
 void on_fatal_signal(int sig)
 {
     restore_now();
+    host_remove_temporaries();
     raise(sig);
 }
 
@@ -61,6 +62,7 @@ void on_interrupt(int sig)
         return;
     }
     restore_now();
+    host_remove_temporaries();
     signal(sig, SIG_DFL);
     raise(sig);
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -456,6 +458,61 @@ TEST_F(Files, StandardOutputIsTheConsoleUncountedAndNeverClosed)
     EXPECT_EQ(console.text(), "a\nbcd");  // binary: the terminal adds the CR
     EXPECT_FALSE(host_error(out));
     host_install(nullptr);
+}
+
+// A second name for a file that is about to be replaced: a hard link, or a
+// copy where no link can be made; never over another file.
+TEST_F(Files, KeepCopyGivesTheOldBytesASecondName)
+{
+    for (bool link_fails : {false, true}) {
+        SCOPED_TRACE(link_fails);
+        put("DB.DIR", std::string(200000, 'x') + "old");
+        host_faults.link = link_fails ? 1 : 0;
+        ASSERT_EQ(host_keep_copy(path("db.dir").c_str(), path("DB.BAK").c_str()), 0);
+        EXPECT_EQ(host_faults.link, 0);
+        struct stat a, b;
+        ASSERT_EQ(stat(path("DB.DIR").c_str(), &a), 0);
+        ASSERT_EQ(stat(path("DB.BAK").c_str(), &b), 0);
+        EXPECT_EQ(a.st_ino == b.st_ino, !link_fails);
+        // The new file replaces the name; the second name keeps the old bytes.
+        HostFile* f = host_create_replacing(path("DB.DIR").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        host_write(f, "new", 3);
+        ASSERT_EQ(host_close(f), 0);
+        EXPECT_EQ(get("DB.DIR"), "new");
+        EXPECT_EQ(get("DB.BAK"), std::string(200000, 'x') + "old");
+        EXPECT_EQ(entries(), (std::vector<std::string>{"DB.BAK", "DB.DIR"}));
+        // Never over an existing file.
+        EXPECT_EQ(host_keep_copy(path("DB.DIR").c_str(), path("db.bak").c_str()), -1);
+        EXPECT_EQ(get("DB.BAK"), std::string(200000, 'x') + "old");
+        std::filesystem::remove(path("DB.BAK"));
+    }
+    // A failed copy leaves nothing under the new name.
+    host_faults = {.write = 1, .link = 1};
+    EXPECT_EQ(host_keep_copy(path("DB.DIR").c_str(), path("DB.BAK").c_str()), -1);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"DB.DIR"}));
+}
+
+// A fatal signal takes the temporaries of open replacing files with it.
+TEST_F(Files, FatalSignalRemovesTemporaries)
+{
+    put("DB.DIR", "old");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        host_install(nullptr);
+        host_console_init();
+        HostFile* f = host_create_replacing(path("DB.DIR").c_str(), "wb");
+        host_write(f, "half", 4);
+        host_flush(f);
+        raise(SIGTERM);
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"DB.DIR"}));
+    EXPECT_EQ(get("DB.DIR"), "old");
 }
 
 // ---------------------------------------------------------------- drives

@@ -8,6 +8,7 @@
 #include "common/console/console.h"
 #include "common/console/line_input.h"
 #include "common/host/video_adapter.h"
+#include "decknote/comment_import.h"
 
 void reset_program_state()
 {
@@ -41,6 +42,13 @@ void reset_program_state()
     database_loaded = 0;
     std::free(database_name);
     database_name = nullptr;
+
+    // Comment import.
+    std::free(comment_file);
+    comment_file = nullptr;
+    index_built = 0;
+    import_copy_fault = 0;
+    import_counts = ImportCounts{};
 
     // Line input.
     input_aborted = 0;

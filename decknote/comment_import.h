@@ -1,0 +1,194 @@
+// DECKNOTE, the comment import: text files whose lines carry a file name
+// and a comment in columns, applied to every catalogue entry of that name
+// and extension, one pass per file; then the catalogue is saved.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// Longest line read_text_line returns.
+enum { TEXT_LINE_MAX = 254 };
+
+// One line of a comment file into buf (TEXT_LINE_MAX + 1 bytes): each byte
+// reduced to its low 7 bits, carriage returns dropped, a tab turned into
+// blanks up to the next multiple of 8 columns, the line feed dropped. A
+// longer line gives its first 254 characters; the 255th is lost (a tab that
+// reaches past column 254 is that character) and the rest is the next line.
+// Its length, or -1 at the end of the file -- also when the last line has
+// characters but no line feed: such a line is never returned.
+// Source gives bytes with getc(), EOF at the end.
+template <class Source>
+int read_text_line(Source& in, char* buf)
+{
+    int i = 0;
+    for (;;) {
+        int c = in.getc();
+        if (c == EOF) {
+            buf[i] = '\0';
+            return -1;
+        }
+        c &= 0x7F;
+        if (c == '\r')
+            continue;
+        if (c == '\n' || i == TEXT_LINE_MAX) {
+            buf[i] = '\0';
+            return i;
+        }
+        if (c == '\t') {
+            int stop = (i / 8 + 1) * 8;
+            while (i < stop && i < TEXT_LINE_MAX)
+                buf[i++] = ' ';
+            if (stop > TEXT_LINE_MAX) {
+                buf[i] = '\0';
+                return i;
+            }
+            continue;
+        }
+        buf[i++] = static_cast<char>(c);
+    }
+}
+
+// The column layout of one pass, counted from 1 as the user enters them.
+// A column below 1 counts as column 1; a field whose column lies at or
+// beyond the end of a line is empty. No rule reads outside the line.
+struct ImportColumns {
+    int dotted_names;  // the name is written name.ext from name_col
+    long name_col, ext_col, comment_col;
+};
+
+enum class LineKind { too_short, no_comment, comment };
+
+struct LineFields {
+    char name[9];
+    char ext[4];
+    char comment[65];
+};
+
+// The name, extension and comment of one line (a C string); too_short when
+// the line ends before the comment column, no_comment when nothing is left
+// of the comment.
+LineKind split_line(const char* line, const ImportColumns& cols, LineFields* out);
+
+// The name index over `selection`, sorted by name and then extension:
+// index_start and index_end give for each first character the positions of
+// the names that begin with it (start 1 and end 0 for none).
+extern uint16_t index_start[256];
+extern uint16_t index_end[256];
+// Sorts selection (all nf entries) and builds the index.
+void build_name_index();
+// Calls found(file index) for every entry of this name and extension, in
+// sorted order, until it returns false. match_entries takes the fast way
+// through a bucket in order; scan_entries walks it as the index was
+// designed to be walked. Both find the same entries.
+template <class F>
+void scan_entries(const char* name, const char* ext, F found);
+template <class F>
+void match_entries(const char* name, const char* ext, F found);
+
+// Per pass.
+struct ImportCounts {
+    uint32_t lines_read, lines_with_comment, lines_applied, entries_changed;
+};
+extern ImportCounts import_counts;
+
+struct ImportRules {
+    int replace_comments;
+    const char* common_category;  // null for none
+};
+// Applies one line (a C string) to the catalogue and counts it; false when
+// a comment or category could not be copied for lack of memory (after its
+// message).
+bool apply_line(const char* line, const ImportColumns& cols, const ImportRules& rules);
+
+// Program state: the comment file of the last pass (default of the next)
+// and whether the index is built.
+extern char* comment_file;
+extern int index_built;
+// For tests: the nth comment or category copy from now fails as if memory
+// had run out (0: never).
+extern int import_copy_fault;
+
+// The whole program: start-up, passes, save. Its exit status.
+int decknote_main(int argc, char** argv);
+
+// ------------------------------------------------------------ the index walk
+
+#include <cstring>
+
+#include "common/catalogue/catalogue.h"
+
+namespace import_detail {
+// Name and extension compared as byte strings: negative when the first
+// comes first.
+inline int compare_key(const char* name, const char* ext, const FileRecord& e)
+{
+    int d = std::strcmp(name, e.name);
+    return d != 0 ? d : std::strcmp(ext, e.ext);
+}
+extern bool bucket_in_order[256];
+
+// A name and extension as one number of 128 bits: the name's bytes, NULs
+// after it up to 9, the extension's bytes, NULs after it up to 4, read as a
+// big-endian number. Two keys compare as compare_key compares the strings.
+struct NameKey {
+    uint64_t hi, lo;
+    bool operator<(const NameKey& o) const { return hi != o.hi ? hi < o.hi : lo < o.lo; }
+    bool operator==(const NameKey& o) const = default;
+};
+inline NameKey make_key(const char* name, const char* ext)
+{
+    unsigned char b[16] = {};
+    for (int i = 0; i < 8 && name[i]; ++i)
+        b[i] = static_cast<unsigned char>(name[i]);
+    for (int i = 0; i < 3 && ext[i]; ++i)
+        b[9 + i] = static_cast<unsigned char>(ext[i]);
+    NameKey k{0, 0};
+    for (int i = 0; i < 8; ++i) {
+        k.hi = k.hi << 8 | b[i];
+        k.lo = k.lo << 8 | b[8 + i];
+    }
+    return k;
+}
+// The keys of the entries in sorted order (entry i of selection).
+extern NameKey* sorted_keys;
+}  // namespace import_detail
+
+template <class F>
+void scan_entries(const char* name, const char* ext, F found)
+{
+    const unsigned char c = static_cast<unsigned char>(name[0]);
+    for (unsigned i = index_start[c]; i < index_end[c]; ++i) {
+        int d = import_detail::compare_key(name, ext, files[selection[i]]);
+        if (d < 0)
+            break;
+        if (d == 0 && !found(selection[i]))
+            break;
+    }
+}
+
+template <class F>
+void match_entries(const char* name, const char* ext, F found)
+{
+    const unsigned char c = static_cast<unsigned char>(name[0]);
+    if (!import_detail::bucket_in_order[c]) {
+        scan_entries(name, ext, found);
+        return;
+    }
+    // In a bucket in order the scan skips a run of smaller entries, takes the
+    // equal ones and stops at the first larger: find the run by halves over
+    // the keys, which lie together in memory as the entries do not.
+    const import_detail::NameKey key = import_detail::make_key(name, ext);
+    const import_detail::NameKey* keys = import_detail::sorted_keys;
+    unsigned lo = index_start[c], hi = index_end[c];
+    while (lo < hi) {
+        unsigned mid = lo + (hi - lo) / 2;
+        if (keys[mid] < key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    for (unsigned i = lo; i < index_end[c] && keys[i] == key; ++i)
+        if (!found(selection[i]))
+            break;
+}

@@ -1,0 +1,3 @@
+#include "decknote/comment_import.h"
+
+int main(int argc, char** argv) { return decknote_main(argc, argv); }

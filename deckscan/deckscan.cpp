@@ -149,8 +149,9 @@ int run()
 
     int replace = find_volume(label.c_str());
     if (replace >= 0) {
+        const std::string shown = label.substr(0, label.find_last_not_of(' ') + 1);
         message_f(MSG_SILENT | MSG_NOWAIT, "Disk %s is already in the database, replace it (Y/N)? ",
-                  label.c_str());
+                  shown.c_str());
         if (!yes_no(1))
             replace = -1;
         out_newline();
@@ -162,15 +163,14 @@ int run()
     out_text("\nCataloguing ");
     out_text(directory.c_str());
     out_text(" as disk ");
-    out_line(label.c_str());
+    out_line(label.substr(0, label.find_last_not_of(' ') + 1).c_str());
     switch (scan_tree(directory, label, room, &scan)) {
     case SCAN_DONE:
         break;
     case SCAN_FAILED:
         return 1;
     case SCAN_TOO_MANY:
-        message_f(0, "Not saved: %s holds more than %u files, more than %s", directory.c_str(), room,
-                  limit.c_str());
+        message_f(0, "Not saved: %s would take the database past %s", directory.c_str(), limit.c_str());
         return 1;
     case SCAN_ABANDONED:
         message("Scan abandoned, nothing saved", MSG_SILENT);

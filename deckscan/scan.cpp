@@ -92,54 +92,22 @@ std::string upper(std::string s)
 
 std::string trimmed(const std::string& s)
 {
-    std::size_t first = s.find_first_not_of(" \t");
+    std::size_t first = s.find_first_not_of(" \t\r");
     if (first == std::string::npos)
         return {};
     return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
 }
 
-// The lines of a DESCRIPT.ION file: "NAME.EXT description", a name with
-// blanks in double quotes. Text after a Ctrl-D belongs to other programs
-// and is left out.
-struct Description {
-    std::string name, text;
-};
+// The lines of a DESCRIPT.ION file, read whole (up to its first megabyte).
 std::vector<Description> read_descriptions(const std::string& path)
 {
-    std::vector<Description> found;
     HostFile* f = host_open_native(path);
     if (!f)
-        return found;
+        return {};
     std::string text(DESCRIPTION_READ_MAX, '\0');
     text.resize(host_read(f, text.data(), text.size()));
     host_close(f);
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        line = line.substr(0, line.find('\x04'));
-        std::string name, rest;
-        if (!line.empty() && line[0] == '"') {
-            std::size_t close = line.find('"', 1);
-            if (close == std::string::npos)
-                continue;
-            name = line.substr(1, close - 1);
-            rest = line.substr(close + 1);
-        } else {
-            std::size_t blank = line.find_first_of(" \t");
-            if (blank == std::string::npos)
-                continue;
-            name = line.substr(0, blank);
-            rest = line.substr(blank);
-        }
-        std::string description = trimmed(rest);
-        if (!name.empty() && !description.empty())
-            found.push_back({name, comment_text(description, COMMENT_MAX)});
-    }
-    return found;
+    return parse_descriptions(text);
 }
 
 // Gives each description to one entry: the one of exactly that name, else
@@ -357,6 +325,38 @@ bool scan_directory(Walk& w, const std::string& path, const std::string& dos_pat
 }
 
 }  // namespace
+
+std::vector<Description> parse_descriptions(const std::string& text)
+{
+    std::vector<Description> found;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        line = line.substr(0, line.find('\x04'));
+        std::string name, rest;
+        if (!line.empty() && line[0] == '"') {
+            std::size_t close = line.find('"', 1);
+            if (close == std::string::npos)
+                continue;
+            name = line.substr(1, close - 1);
+            rest = line.substr(close + 1);
+        } else {
+            std::size_t blank = line.find_first_of(" \t");
+            if (blank == std::string::npos)
+                continue;
+            name = line.substr(0, blank);
+            rest = line.substr(blank);
+        }
+        std::string description = trimmed(rest);
+        if (!name.empty() && !description.empty())
+            found.push_back({name, comment_text(description, COMMENT_MAX)});
+    }
+    return found;
+}
 
 std::string volume_label(const std::string& root, const char* given)
 {

@@ -46,6 +46,15 @@ struct ScannedVolume {
     bool space_capped = false;  // the file system is larger than 4 GB
 };
 
+// The lines of a DESCRIPT.ION file: "NAME.EXT description", a name with
+// blanks in double quotes. Text after a Ctrl-D belongs to other programs and
+// is left out; a line without a description names nothing. The text is made
+// fit for a comment (printable 7-bit characters, at most 254).
+struct Description {
+    std::string name, text;
+};
+std::vector<Description> parse_descriptions(const std::string& text);
+
 // The label of a volume: the one given, else the label of the file system
 // mounted at root, else the directory's own name; upper case, at most 11
 // characters, blank-padded.

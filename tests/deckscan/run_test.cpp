@@ -23,7 +23,13 @@ namespace ab = archive_builder;
 
 namespace {
 
-int scan(std::vector<std::string> args) { return run_main(deckscan_main, "deckscan", std::move(args)); }
+// A run of the program, which starts in a fresh process with no catalogue:
+// the one a previous run or a load in the test left is released first.
+int scan(std::vector<std::string> args)
+{
+    releasefdk();
+    return run_main(deckscan_main, "deckscan", std::move(args));
+}
 
 const int64_t T1993 = 740154608;  // 15 Jun 1993 14:30:08 UTC: 0x1ACF, 0x73C4
 

@@ -2,6 +2,8 @@
 // descriptions, library members, and what is skipped with its message.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -265,6 +267,46 @@ TEST_F(Scan, AMissingDirectoryFails)
     EXPECT_EQ(scan(&v), SCAN_FAILED);
     EXPECT_NE(fake.output().find("Unable to read directory " + root + " (No such file or directory)"),
               std::string::npos);
+}
+
+TEST_F(Scan, OtherFileSystemsAreNotEntered)
+{
+    // /dev usually holds the mount points of other file systems (pts, shm);
+    // where it holds none, there is nothing to see here.
+    struct stat dev, pts;
+    if (stat("/dev", &dev) != 0 || stat("/dev/pts", &pts) != 0 || dev.st_dev == pts.st_dev)
+        GTEST_SKIP() << "no other file system mounted at /dev/pts";
+    root = "/dev";
+    ScannedVolume v;
+    ASSERT_EQ(scan(&v), SCAN_DONE);
+    EXPECT_GE(v.counts.other_fs, 1u);
+    for (const std::string& p : v.subdirs)
+        EXPECT_NE(p, "\\PTS");
+    EXPECT_NE(fake.output().find("Another file system is mounted at /dev/pts, not entered"), std::string::npos);
+}
+
+TEST(Descriptions, LinesOfADescriptIonFile)
+{
+    const std::vector<Description> got = parse_descriptions(
+        "notes.txt Meeting notes, June  \r\n"
+        "\"A Long Name.doc\"   The report\x04" "4DOS data\r\n"
+        "bare\r\n"
+        "empty.txt    \r\n"
+        "\"unclosed name text\r\n"
+        "tab.txt\tTabbed \x01 text\n"
+        "last.txt no line end");
+    const std::vector<std::pair<std::string, std::string>> want = {
+        {"notes.txt", "Meeting notes, June"},
+        {"A Long Name.doc", "The report"},
+        {"tab.txt", "Tabbed _ text"},
+        {"last.txt", "no line end"},
+    };
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(want[i].first);
+        EXPECT_EQ(got[i].name, want[i].first);
+        EXPECT_EQ(got[i].text, want[i].second);
+    }
 }
 
 TEST_F(Scan, Labels)

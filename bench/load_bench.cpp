@@ -81,8 +81,7 @@ int main(int argc, char** argv)
     // check.
     static QuietHost quiet;
     host_install(&quiet);
-    out_file = host_stdout();
-    work_buffer = static_cast<char*>(std::calloc(WORK_BUFFER_SIZE, 1));
+    console_reset_buffers();
     config.max_files = 65535;
     config.max_subdirs = 65535;
     config.max_volumes = 32767;

@@ -3,12 +3,21 @@
 #include "decklist/menu.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/catalogue/catalogue.h"
 #include "common/config/configuration.h"
+#include "common/config/setconf.h"
 #include "common/console/console.h"
+#include "common/console/line_input.h"
+#include "decklist/output.h"
+#include "decklist/printdef.h"
+#include "decklist/selection.h"
+#include "decklist/sort.h"
 #include "decklist/startup.h"
+
+int print_columns = 2;
 
 namespace {
 
@@ -28,7 +37,7 @@ bool have_files()
 {
     if (nf > 0)
         return true;
-    message("No files in database!", 4);
+    message("No files in database!", MSG_NOWAIT);
     return false;
 }
 
@@ -36,15 +45,100 @@ bool have_disks()
 {
     if (nv > 0)
         return true;
-    message("No disks in database!", 4);
+    message("No disks in database!", MSG_NOWAIT);
     return false;
 }
 
 // The print products arrive with the listing, label and volume modules.
 void not_built(const char* what)
 {
-    std::snprintf(work_buffer, WORK_BUFFER_SIZE, "%s: not available in this version yet", what);
-    message(work_buffer, 2);
+    message_f(MSG_SILENT, "%s: not available in this version yet", what);
+}
+
+// The printing itself is not built yet: the destination that was opened is
+// closed again untouched, so nothing is ever half printed.
+void not_printed(const char* what)
+{
+    end_output();
+    not_built(what);
+}
+
+const char* const PRODUCT[] = {"", "Column printing", "The backup report", "Disk covers"};
+
+// The dialogues of a listing, backup report (kind 2) or covers (kind 3), in
+// the order the print runs them; the page engine takes over after them.
+void print_listing(int kind)
+{
+    backup_check = 0;
+    if (kind == 3) {
+        out_lines = printer.cover_length - 2u;
+        out_margin = printer.cover_margin;
+    } else {
+        out_lines = config.page_lines;
+        out_margin = config.left_margin;
+    }
+    if (kind == 1) {
+        if (select_files() || sort_files(0))
+            return;
+        sort_count = 1;
+    } else if (kind == 2) {
+        out_text("Enter name (no wildcards) of disk to check for backups: ");
+        char* name = getname(12, 1);
+        if (!name)
+            return;
+        char label[12];
+        std::snprintf(label, sizeof label, "%-11s", name);
+        std::free(name);
+        unsigned v = 0;
+        while (v < nv && std::strcmp(volumes[v].label, label) != 0)
+            ++v;
+        if (v == nv) {
+            message("Disk not found in database", MSG_PLAIN);
+            return;
+        }
+        checked_disk = v;
+        backup_check = 1;
+        if (select_files())
+            return;
+        const int keys[] = {1, 2, 11, 6}, dirs[] = {1, 1, 1, -1};
+        std::memcpy(sort_keys, keys, sizeof keys);
+        std::memcpy(sort_dirs, dirs, sizeof dirs);
+        sort_count = 4;
+        sort_files(1);
+        sort_keys[0] = 0;
+    } else {
+        if (select_disks())
+            return;
+        sort_count = 2;
+        sort_keys[0] = 3;
+        sort_keys[1] = 4;
+        sort_dirs[0] = sort_dirs[1] = 1;
+        if (sort_files(2))
+            return;
+        if (sort_count > 3)
+            sort_count = 3;
+    }
+    if (choose_output(0, 0, 0))
+        return;
+    not_printed(PRODUCT[kind]);
+}
+
+// The dialogues of the disk labels, in the order the labels run them.
+void print_labels()
+{
+    if (getprint())
+        return;
+    if (select_disks())
+        return;
+    out_margin = printer.label_margin;
+    if (choose_output(0, 0, 0))
+        return;
+    const int keys[] = {3, 5, 1, 2, 4}, dirs[] = {1, -1, 1, 1, 1};
+    std::memcpy(sort_keys, keys, sizeof keys);
+    std::memcpy(sort_dirs, dirs, sizeof dirs);
+    sort_count = 5;
+    sort_files(1);
+    not_printed("Disk labels");
 }
 
 [[noreturn]] void quit()
@@ -75,7 +169,7 @@ void push_to_dos()
     host_write(host_stdout(), note, std::strlen(note));
     host_flush(host_stdout());
     if (host_run_shell() != 0)
-        message("Unable to load COMMAND.COM", 3);
+        message("Unable to load COMMAND.COM", MSG_BOTTOM | MSG_SILENT);
     raw_mode(1);
 }
 
@@ -106,20 +200,30 @@ void main_menu()
         bool redraw = false;
         switch (key) {
         case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-            if (have_files()) {
-                not_built("Column printing");
+            // A definition that cannot be read leaves its message on the
+            // screen under the prompt.
+            if (have_files() && getprint() == 0) {
+                print_columns = key - '0';
+                print_listing(1);
                 redraw = true;
             }
             break;
         case 'B':
             if (have_files()) {
-                not_built("The backup report");
+                out_text("How many columns? ");
+                print_columns = static_cast<int>(get_number(2));
+                print_listing(2);
                 redraw = true;
             }
             break;
         case 'C':
-            not_built("Disk covers");
-            redraw = true;
+            if (getprint() == 0) {
+                out_text("How many columns for disk covers? ");
+                print_columns = static_cast<int>(get_number(2));
+                if (!input_aborted)
+                    print_listing(3);
+                redraw = true;
+            }
             break;
         case 'D':
             show_statistics();
@@ -129,7 +233,7 @@ void main_menu()
             break;
         case 'L':
             if (have_disks()) {
-                not_built("Disk labels");
+                print_labels();
                 redraw = true;
             }
             break;
@@ -138,14 +242,15 @@ void main_menu()
             redraw = true;
             break;
         case 'Q':
-            message("Return to DOS (Y/N)? ", 6);
+            message("Return to DOS (Y/N)? ", MSG_SILENT | MSG_NOWAIT);
             if (yes_no(1))
                 quit();
             break;
         case CTRL_Q:
             quit();
         case 'R':
-            not_built("The printer definition file");
+            printer_loaded = 0;
+            getprint();
             break;
         case 'S':
             push_to_dos();
@@ -162,7 +267,7 @@ void main_menu()
             redraw = true;
             break;
         default:
-            what(4);
+            what(MSG_NOWAIT);
             break;
         }
         if (redraw)

@@ -5,3 +5,6 @@ int decklist_main(int argc, char** argv);
 void main_menu();
 void show_statistics();
 void push_to_dos();
+
+// Columns of the next listing or covers, set by the menu.
+extern int print_columns;

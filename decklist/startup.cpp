@@ -1,5 +1,5 @@
-// The start-up sequence of the four programs. DECKLIST's order is the model;
-// the other three differ where the table of programs below says.
+// The start-up sequence of the programs. DECKLIST's order is the model; each
+// program's differences are one row of the table of programs below.
 #include "decklist/startup.h"
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 
 #include "common/catalogue/catalogue.h"
 #include "common/config/configuration.h"
+#include "common/config/setconf.h"
 #include "common/config/macros.h"
 #include "common/console/console.h"
 #include "common/console/line_input.h"
@@ -26,29 +27,78 @@ void say(const char* text)
     host_write(host_stdout(), text, std::strlen(text));
 }
 
-// The first line of each program's banner and what follows its build line.
-struct Banner {
-    const char* first;
-    const char* end;
+// What an argument after the configuration file (the first) stands for.
+enum ArgKind {
+    ARG_NONE,            // no further argument: this one and the rest are reported and ignored
+    ARG_DATABASE,        // the database: sets name_given; "*" keeps the default, "=" is the
+                         // configuration file's name with .DIR
+    ARG_INPUT,           // the input database: "*" keeps the default, no "=" form
+    ARG_COMMENT_FILE,    // taken as typed
+    ARG_MERGE_NAME,      // merge_names[slot]: "*" keeps the default
+    ARG_MERGE_CATEGORY,  // merge_category[slot], taken as typed
+    ARG_SCAN_DIRECTORY,  // the tree to catalogue, taken as typed
+    ARG_SCAN_LABEL,      // its volume label, taken as typed
 };
-const Banner BANNERS[] = {
-    {"\n\nDECKLIST - Filedeck custom print utility version %s - %s\n", "\n"},
-    {"\n\nDECKNOTE - FILEDECK comment import utility version %s - %s\n", "\n\n"},
-    {"FILEDECK database merging utility version %s - %s\n", "\n"},
-    {"\n\nDECKTAG - FILEDECK database modification utility version %s - %s\n", "\n\n"},
-    {"\n\nDECKSCAN - FILEDECK disk indexing utility version %s - %s\n", "\n\n"},
+struct Arg {
+    ArgKind kind;
+    int slot;
+};
+enum { MORE_ARGS = 5 };  // arguments two to six
+
+// What a failed work buffer allocation does.
+enum BufferCheck {
+    BUFFERS_UNTESTED,  // the program goes on
+    BUFFERS_MESSAGE,   // "Out of memory!" as a message; the program runs its closing steps
+    BUFFERS_EXIT,      // "Out of memory!" on standard output, and status 1
 };
 
-void banner(Program p)
+// Each program's start-up, one row (in the order of Program): DECKLIST's
+// order with these differences.
+struct ProgramRow {
+    const char* banner_first = nullptr;  // the banner's first line, version and date as %s
+    const char* banner_end = nullptr;    // what follows the build line
+    bool pause_late = false;             // the banner pause comes after the command line
+    bool year_check = false;             // a year before 1989 is asked about
+    bool break_handler = false;          // Ctrl-Break sets stop_requested
+    BufferCheck buffers = BUFFERS_UNTESTED;
+    bool merge_defaults = false;         // the three databases' defaults instead of FDKIDIR's
+    Arg args[MORE_ARGS] = {};
+    int setconf_mode = CONF_STARTUP;
+    bool clear_after_setconf = false;
+    bool load_until_files = false;       // getfdk again while nothing is loaded, until ESC
+};
+
+const ProgramRow ROWS[] = {
+    {.banner_first = "\n\nDECKLIST - Filedeck custom print utility version %s - %s\n",
+     .banner_end = "\n", .year_check = true, .break_handler = true,
+     .args = {{ARG_DATABASE, 0}}},
+    {.banner_first = "\n\nDECKNOTE - FILEDECK comment import utility version %s - %s\n",
+     .banner_end = "\n\n", .break_handler = true,
+     .args = {{ARG_DATABASE, 0}, {ARG_COMMENT_FILE, 0}},
+     .clear_after_setconf = true, .load_until_files = true},
+    {.banner_first = "FILEDECK database merging utility version %s - %s\n",
+     .banner_end = "\n", .pause_late = true, .buffers = BUFFERS_MESSAGE, .merge_defaults = true,
+     .args = {{ARG_MERGE_NAME, 0}, {ARG_MERGE_NAME, 1}, {ARG_MERGE_NAME, 2},
+              {ARG_MERGE_CATEGORY, 0}, {ARG_MERGE_CATEGORY, 1}},
+     .setconf_mode = CONF_NOLOAD, .clear_after_setconf = true},
+    {.banner_first = "\n\nDECKTAG - FILEDECK database modification utility version %s - %s\n",
+     .banner_end = "\n\n", .buffers = BUFFERS_EXIT,
+     .args = {{ARG_INPUT, 0}}, .setconf_mode = CONF_NOLOAD},
+    {.banner_first = "\n\nDECKSCAN - FILEDECK disk indexing utility version %s - %s\n",
+     .banner_end = "\n\n", .break_handler = true,
+     .args = {{ARG_DATABASE, 0}, {ARG_SCAN_DIRECTORY, 0}, {ARG_SCAN_LABEL, 0}},
+     .setconf_mode = CONF_NOLOAD},
+};
+static_assert(sizeof ROWS / sizeof ROWS[0] == DECKSCAN + 1, "a row for each program, in order");
+
+void banner(const ProgramRow& row)
 {
     HostFile* out = host_stdout();
-    host_printf(out, BANNERS[p].first, FDK_VERSION, FDK_RELEASE_DATE);
-    host_printf(out, "%s\n\n%s%s", NOTICE, BUILD_LINE, BANNERS[p].end);
+    host_printf(out, row.banner_first, FDK_VERSION, FDK_RELEASE_DATE);
+    host_printf(out, "%s\n\n%s%s", NOTICE, BUILD_LINE, row.banner_end);
     host_flush(out);
 }
 
-// The banner stays until the clock's seconds have changed 2 times (with
-// FDKICNF set) or 4 times after the first reading.
 void pause()
 {
     int limit = host_getenv("FDKICNF") ? 2 : 4;
@@ -65,10 +115,10 @@ void pause()
     }
 }
 
-void check_date(Program p)
+void check_date(const ProgramRow& row)
 {
     start_date = host_date();
-    if (p != DECKLIST || start_date.year >= 1989)
+    if (!row.year_check || start_date.year >= 1989)
         return;
     host_printf(host_stdout(),
                 "You have not initialized the date properly.  The incorrect\ndate will be printed "
@@ -83,8 +133,8 @@ char* alloc_zeroed(std::size_t n)
     return static_cast<char*>(std::calloc(n, 1));
 }
 
-// Fails only where the program's design tests the allocation.
-bool buffers(Program p)
+// False when the work buffer could not be allocated.
+bool buffers()
 {
     // Blocks left by an earlier start-up in the same process are reused.
     for (int d = 0; d < 2; ++d) {
@@ -97,11 +147,7 @@ bool buffers(Program p)
         else
             config.drive_spec[d] = alloc_zeroed(7);
     }
-    if (!work_buffer)
-        work_buffer = alloc_zeroed(WORK_BUFFER_SIZE);
-    if (p == DECKMERGE || p == DECKTAG)
-        return work_buffer != nullptr;
-    return true;
+    return console_buffers() == 0;
 }
 
 char* completed(const char* given, char* dir, const char* fallback, int free_dir)
@@ -109,7 +155,7 @@ char* completed(const char* given, char* dir, const char* fallback, int free_dir
     return complete_name(const_cast<char*>(given), dir, fallback, 0, free_dir);
 }
 
-void default_names(Program p)
+void default_names(const ProgramRow& row)
 {
     // A program started again in the same process (the benchmarks do) first
     // lets go of the names of its previous run.
@@ -127,7 +173,7 @@ void default_names(Program p)
     }
     char* dir = strdup(cwd.c_str());
     config_name = completed(host_getenv("FDKICNF"), dir, "FILEDECK.CNF", 0);
-    if (p == DECKMERGE) {
+    if (row.merge_defaults) {
         const char* defaults[3] = {"1ST_HALF.DIR", "2ND_HALF.DIR", "MERGED.DIR"};
         for (int i = 0; i < 3; ++i)
             startup_info.merge_names[i] = completed(nullptr, dir, defaults[i], 0);
@@ -162,48 +208,42 @@ void database_argument(const char* arg)
     }
 }
 
-void command_line(Program p, int argc, char** argv)
+void command_line(const ProgramRow& row, int argc, char** argv)
 {
     startup_info.arg_count = argc - 1;
     startup_info.comment_file = nullptr;
     startup_info.scan_directory = startup_info.scan_label = nullptr;
-    int max_args = p == DECKLIST ? 2 : p == DECKNOTE ? 3 : p == DECKMERGE ? 6 : p == DECKSCAN ? 4 : 2;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (i > max_args) {
-            extra_arguments(arg);
-            break;
-        }
         if (i == 1) {
             take_name(&config_name, arg);
             continue;
         }
-        switch (p) {
-        case DECKLIST:
+        const Arg a = i - 2 < MORE_ARGS ? row.args[i - 2] : Arg{ARG_NONE, 0};
+        switch (a.kind) {
+        case ARG_NONE:
+            extra_arguments(arg);
+            return;
+        case ARG_DATABASE:
             database_argument(arg);
             break;
-        case DECKNOTE:
-            if (i == 2)
-                database_argument(arg);
-            else
-                startup_info.comment_file = arg;
-            break;
-        case DECKMERGE:
-            if (i <= 4)
-                take_name(&startup_info.merge_names[i - 2], arg);
-            else
-                startup_info.merge_category[i - 5] = arg;
-            break;
-        case DECKTAG:
+        case ARG_INPUT:
             take_name(&database_name, arg);
             break;
-        case DECKSCAN:
-            if (i == 2)
-                database_argument(arg);
-            else if (i == 3)
-                startup_info.scan_directory = arg;
-            else
-                startup_info.scan_label = arg;
+        case ARG_COMMENT_FILE:
+            startup_info.comment_file = arg;
+            break;
+        case ARG_MERGE_NAME:
+            take_name(&startup_info.merge_names[a.slot], arg);
+            break;
+        case ARG_MERGE_CATEGORY:
+            startup_info.merge_category[a.slot] = arg;
+            break;
+        case ARG_SCAN_DIRECTORY:
+            startup_info.scan_directory = arg;
+            break;
+        case ARG_SCAN_LABEL:
+            startup_info.scan_label = arg;
             break;
         }
     }
@@ -213,50 +253,36 @@ void command_line(Program p, int argc, char** argv)
 
 void startup(Program p, int argc, char** argv)
 {
+    const ProgramRow& row = ROWS[p];
     host_console_init();
     console_start();
-    banner(p);
-    if (p != DECKMERGE)
+    banner(row);
+    if (!row.pause_late)
         pause();
-    check_date(p);
-    if (p == DECKLIST || p == DECKNOTE || p == DECKSCAN)
+    check_date(row);
+    if (row.break_handler)
         host_set_break_handler(console_break_handler);
-    if (!buffers(p)) {
-        if (p == DECKTAG) {
+    if (!buffers()) {
+        if (row.buffers == BUFFERS_EXIT) {
             say("Out of memory!\n");
             host_exit(1);
         }
-        startup_info.buffers_failed = 1;
-        message("Out of memory!", 0);
-        return;
+        if (row.buffers == BUFFERS_MESSAGE) {
+            startup_info.buffers_failed = 1;
+            message("Out of memory!", MSG_PLAIN);
+            return;
+        }
     }
     nf = 0;
     nv = 0;
-    default_names(p);
-    command_line(p, argc, argv);
-    if (p == DECKMERGE)
+    default_names(row);
+    command_line(row, argc, argv);
+    if (row.pause_late)
         pause();
     macro_setup();
-    switch (p) {
-    case DECKLIST:
-        setconf(CONF_STARTUP);
-        break;
-    case DECKNOTE:
-        setconf(CONF_STARTUP);
+    setconf(row.setconf_mode);
+    if (row.clear_after_setconf)
         scr_clear();
-        while (nf == 0) {
-            if (input_aborted)
-                break;
-            getfdk();
-        }
-        break;
-    case DECKMERGE:
-        setconf(CONF_NOLOAD);
-        scr_clear();
-        break;
-    case DECKTAG:
-    case DECKSCAN:
-        setconf(CONF_NOLOAD);
-        break;
-    }
+    while (row.load_until_files && nf == 0 && !input_aborted)
+        getfdk();
 }

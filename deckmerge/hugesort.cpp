@@ -95,7 +95,7 @@ void hugesort(void* base, unsigned count, unsigned size,
         if (pending >= STACK_SIZE) {
             // Cannot happen with a 16-bit count; the insertion pass below
             // still sorts whatever partitioning was left undone.
-            message("hugesort failure", 0);
+            message("hugesort failure", MSG_PLAIN);
             break;
         }
     }

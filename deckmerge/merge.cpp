@@ -36,7 +36,7 @@
 
 #include "common/catalogue/catalogue.h"
 #include "common/catalogue/record_stream.h"
-#include "common/catalogue/stream_run.h"
+#include "decklist/stream_run.h"
 #include "common/console/console.h"
 #include "common/console/line_input.h"
 #include "deckmerge/hugesort.h"
@@ -45,9 +45,6 @@
 namespace {
 
 enum { LABEL_ENTRY = 12, CATEGORY_SIZE = 65 };
-// The largest counts a database can carry and still be read back.
-constexpr unsigned long MAX_VOLUMES = 0x7FFF;
-constexpr unsigned long MAX_COUNT = 0xFFFE;
 
 struct Input {
     std::string name;  // as typed or given: what the messages show
@@ -103,7 +100,8 @@ int finish(Merge& m, int status)
     return end_run(status);
 }
 
-[[noreturn]] void abort_run(Merge& m)
+// The end of a failed merge, after its message: no closing line, status 1.
+[[noreturn]] int abort_run(Merge& m)
 {
     m.release();
     free_startup_names();
@@ -117,17 +115,15 @@ int finish(Merge& m, int status)
 [[noreturn]] void read_error(Merge& m)
 {
     m.release();
-    std::snprintf(work_buffer, WORK_BUFFER_SIZE, "Error reading input file %s",
-                  m.reading ? m.reading->name.c_str() : "");
-    message(work_buffer, 0);
-    abort_run(m);
+    message_f(MSG_PLAIN, "Error reading input file %s", m.reading ? m.reading->name.c_str() : "");
+    run_failed();
 }
 
 [[noreturn]] void write_error(Merge& m)
 {
     m.release();
-    message("Error writing output file", 0);
-    abort_run(m);
+    message("Error writing output file", MSG_PLAIN);
+    run_failed();
 }
 
 // A copy step that failed ends the run with the message for its side.
@@ -148,7 +144,7 @@ char* ask_name(const char* prompt, const char* need)
         char* answer = getname(60, 1);
         if (answer || input_aborted)
             return answer;
-        message(need, 0);
+        message(need, MSG_PLAIN);
     }
 }
 
@@ -158,9 +154,8 @@ void open_input(Merge& m, Input& in)
     m.reading = &in;
     in.file = host_open(in.path.c_str(), "rb");
     if (!in.file) {
-        std::snprintf(work_buffer, WORK_BUFFER_SIZE, "Can't open file %s", in.path.c_str());
-        message(work_buffer, 0);
-        abort_run(m);
+        message_f(MSG_PLAIN, "Can't open file %s", in.path.c_str());
+        run_failed();
     }
     in.reader = std::make_unique<RecordReader>(in.file);
     DatabaseCounts counts;
@@ -170,16 +165,14 @@ void open_input(Merge& m, Input& in)
     case HeaderStatus::read_failed:
         read_error(m);
     case HeaderStatus::not_filedeck:
-        std::snprintf(work_buffer, WORK_BUFFER_SIZE, "%s is not a FILEDECK database!",
-                      in.path.c_str());
-        message(work_buffer, 0);
-        abort_run(m);
+        message_f(MSG_PLAIN, "%s is not a FILEDECK database!", in.path.c_str());
+        run_failed();
     case HeaderStatus::release_1:
         out_text(in.name.c_str());
         out_line(" is a release 1 database.  It must be loaded and resaved by\nany FILEDECK 2.xx "
                  "or 3.xx version to convert it to a form which this\nroutine can handle.");
-        message("Bad version", 0);
-        abort_run(m);
+        message("Bad version", MSG_PLAIN);
+        run_failed();
     }
     in.nv = counts.nv;
     in.ns = counts.ns;
@@ -191,10 +184,9 @@ void open_input(Merge& m, Input& in)
         // Subdirectory 0 stands for every root directory; without it the
         // second input's first path would be dropped and every parent
         // renumbered wrongly.
-        std::snprintf(work_buffer, WORK_BUFFER_SIZE,
-                      "%s has no Root directory record, it cannot be merged", in.name.c_str());
-        message(work_buffer, 0);
-        abort_run(m);
+        message_f(MSG_PLAIN, "%s has no Root directory record, it cannot be merged",
+                  in.name.c_str());
+        run_failed();
     }
 }
 
@@ -221,14 +213,13 @@ void check_counts(Merge& m)
     unsigned long v = static_cast<unsigned long>(m.in[0].nv) + m.in[1].nv;
     unsigned long s = static_cast<unsigned long>(m.in[0].ns) + m.in[1].ns - 1;
     unsigned long f = static_cast<unsigned long>(m.in[0].nf) + m.in[1].nf;
-    if (v <= MAX_VOLUMES && s <= MAX_COUNT && f <= MAX_COUNT)
+    if (v <= MAX_VOLUMES && s <= MAX_RECORDS && f <= MAX_RECORDS)
         return;
-    std::snprintf(work_buffer, WORK_BUFFER_SIZE,
-                  "Merged database too large: %lu disks, %lu subdirectories, %lu files\n"
-                  "(at most %lu disks, %lu subdirectories, %lu files), nothing written",
-                  v, s, f, MAX_VOLUMES, MAX_COUNT, MAX_COUNT);
-    message(work_buffer, 0);
-    abort_run(m);
+    message_f(MSG_PLAIN,
+              "Merged database too large: %lu disks, %lu subdirectories, %lu files\n"
+              "(at most %lu disks, %lu subdirectories, %lu files), nothing written",
+              v, s, f, MAX_VOLUMES, MAX_RECORDS, MAX_RECORDS);
+    run_failed();
 }
 
 // A common category from the command line: "-" or an empty argument means
@@ -300,8 +291,7 @@ void duplicate_labels(Merge& m)
         return reinterpret_cast<const char*>(m.labels + static_cast<std::size_t>(i) * LABEL_ENTRY);
     };
     auto report = [&](unsigned i) {
-        std::snprintf(work_buffer, WORK_BUFFER_SIZE, "Error: duplicate volume name %s", entry(i));
-        message(work_buffer, 0);
+        message_f(MSG_PLAIN, "Error: duplicate volume name %s", entry(i));
     };
     if (n < 2)
         return;
@@ -340,14 +330,14 @@ void copy_files(Merge& m)
             if (k == 1) {
                 // The stored bytes are renumbered where they lie, so every
                 // other byte is copied as it was.
-                unsigned volume = (record_word(rec + 21) + nv1) & 0xFFFF;
-                unsigned parent = record_word(rec + 23);
+                unsigned volume = (record_word(rec + FILE_VOLUME_AT) + nv1) & 0xFFFF;
+                unsigned parent = record_word(rec + FILE_PARENT_AT);
                 if (volume & LIBRARY_MEMBER)
                     parent += nf1;
                 else if (parent != 0)
                     parent += ns1 - 1;
-                set_record_word(rec + 21, volume);
-                set_record_word(rec + 23, parent & 0xFFFF);
+                set_record_word(rec + FILE_VOLUME_AT, volume);
+                set_record_word(rec + FILE_PARENT_AT, parent & 0xFFFF);
             }
             check(m, write_step(m.writer->write(rec, sizeof rec)));
             check(m, copy_marker(*in.reader, *m.writer));
@@ -356,12 +346,9 @@ void copy_files(Merge& m)
     }
 }
 
-}  // namespace
-
-int deckmerge_main(int argc, char** argv)
+// The run after start-up; a failure after its message throws RunFailed.
+int merge(Merge& m)
 {
-    startup(DECKMERGE, argc, argv);
-    Merge m;
     if (startup_info.buffers_failed)
         return finish(m, 1);
 
@@ -375,7 +362,7 @@ int deckmerge_main(int argc, char** argv)
     std::size_t entries = m.in[0].nv + m.in[1].nv;
     m.labels = static_cast<unsigned char*>(std::calloc(entries ? entries : 1, LABEL_ENTRY));
     if (!m.labels) {
-        message("Out of memory!", 0);
+        message("Out of memory!", MSG_PLAIN);
         return finish(m, 1);
     }
 
@@ -394,9 +381,8 @@ int deckmerge_main(int argc, char** argv)
         return finish(m, 0);
     m.out = host_create_replacing(path.c_str(), "wb");
     if (!m.out) {
-        std::snprintf(work_buffer, WORK_BUFFER_SIZE, "Can't open output file %s\n", path.c_str());
-        message(work_buffer, 0);
-        abort_run(m);
+        message_f(MSG_PLAIN, "Can't open output file %s\n", path.c_str());
+        run_failed();
     }
     m.writer = std::make_unique<RecordWriter>(m.out);
 
@@ -412,16 +398,18 @@ int deckmerge_main(int argc, char** argv)
     duplicate_labels(m);
     copy_subdirectories(m);
     copy_files(m);
-    check(m, write_step(m.writer->flush()));
-
-    for (Input& in : m.in) {
+    for (Input& in : m.in) {  // everything is read
         host_close(in.file);
         in.file = nullptr;
     }
-    if (!put_output_in_place(m.out)) {
-        // The merged file was not put in place: that is a failed merge.
-        message("Error closing output file", 0);
-        abort_run(m);
-    }
+    check(m, write_step(m.writer->flush()));
+    put_output_in_place(m.out);
     return finish(m, 0);
+}
+
+}  // namespace
+
+int deckmerge_main(int argc, char** argv)
+{
+    return run_stream(DECKMERGE, argc, argv, merge, abort_run);
 }

@@ -27,8 +27,8 @@
 #include "common/catalogue/saver.h"
 #include "common/console/console.h"
 #include "common/console/line_input.h"
+#include "decklist/sort.h"
 #include "decklist/startup.h"
-#include "decknote/sort_pending.h"
 
 uint16_t index_start[256];
 uint16_t index_end[256];
@@ -125,7 +125,7 @@ void build_name_index()
     sort_keys[1] = 2;
     sort_dirs[0] = sort_dirs[1] = 1;
     sort_count = 2;
-    qsort(selection, nf, compare_files);
+    fdk::qsort(selection, nf, compare_files);
 
     for (int c = 0; c < 256; ++c) {
         index_start[c] = 1;

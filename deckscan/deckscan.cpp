@@ -62,7 +62,7 @@ bool open_database(bool* gave_up)
     }
     name_given = 0;
     if (!database_name || !database_name[0]) {
-        message("No database name given", 0);
+        message("No database name given", MSG_PLAIN);
         return false;
     }
     if (!host_exists(database_name)) {
@@ -170,7 +170,7 @@ int run()
     case SCAN_FAILED:
         return 1;
     case SCAN_TOO_MANY:
-        message_f(0, "Not saved: %s would take the database past %s", directory.c_str(), limit.c_str());
+        message_f(MSG_PLAIN, "Not saved: %s would take the database past %s", directory.c_str(), limit.c_str());
         return 1;
     case SCAN_ABANDONED:
         message("Scan abandoned, nothing saved", MSG_SILENT);

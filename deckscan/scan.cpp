@@ -377,7 +377,7 @@ ScanResult scan_tree(const std::string& root, const std::string& label, unsigned
     Walk w{out, 0, room};
     std::vector<HostDirEntry> entries;
     if (host_dir_device(root, &w.device) != 0 || host_read_dir(root, &entries) != 0) {
-        message_f(0, "Unable to read directory %s (%s)", root.c_str(), host_error_text());
+        message_f(MSG_PLAIN, "Unable to read directory %s (%s)", root.c_str(), host_error_text());
         return SCAN_FAILED;
     }
 

@@ -49,12 +49,9 @@ struct Limit {
 unsigned bound(const Limit& l, std::string* words)
 {
     const bool configured = l.configured < l.format;
-    if (words) {
-        std::snprintf(work_buffer, WORK_BUFFER_SIZE,
-                      configured ? "the configured limit of %u %s" : "the limit of %u %s a database can hold",
-                      configured ? l.configured : l.format, l.what);
-        *words = work_buffer;
-    }
+    if (words)
+        *words = configured ? "the configured limit of " + std::to_string(l.configured) + " " + l.what
+                            : "the limit of " + std::to_string(l.format) + " " + l.what + " a database can hold";
     return configured ? l.configured : l.format;
 }
 
@@ -69,7 +66,7 @@ bool fits(unsigned count, const Limit& l)
     const unsigned most = bound(l, &words);
     if (count <= most)
         return true;
-    message_f(0, "Not saved: the database would hold %u %s, more than %s", count, l.what, words.c_str());
+    message_f(MSG_PLAIN, "Not saved: the database would hold %u %s, more than %s", count, l.what, words.c_str());
     return false;
 }
 
@@ -239,7 +236,7 @@ int put_volume(ScannedVolume& scan, int replace, UpdateReport* report)
     if (out_of_memory) {
         for (char* p : made)
             std::free(p);
-        message("Out of memory in put_volume", 0);
+        message("Out of memory in put_volume", MSG_PLAIN);
         return 1;
     }
     for (unsigned i : old_files)

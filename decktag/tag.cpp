@@ -35,16 +35,13 @@
 
 #include "common/catalogue/catalogue.h"
 #include "common/catalogue/record_stream.h"
-#include "common/catalogue/stream_run.h"
+#include "decklist/stream_run.h"
 #include "common/console/console.h"
 #include "common/console/line_input.h"
 #include "decklist/startup.h"
 
 namespace {
 
-// The largest file count a database can carry and still be read back (a
-// word FFFFh reads as end of file).
-constexpr unsigned long MAX_FILES = 0xFFFE;
 constexpr long NONE = -1;
 
 struct Tag {
@@ -73,23 +70,22 @@ struct Tag {
     }
 };
 
-// Thrown on a read or write error or a refusal mid-copy, after its message:
-// the run then ends through the normal end with status 1.
-struct Failed {};
-
 int finish(Tag& t, int status)
 {
     t.release();
     return end_run(status);
 }
 
+// The end of a failed run, after its message: the normal end, status 1.
+int failed(Tag& t) { return finish(t, 1); }
+
 // The files are given up before the message waits for its key, so that no
 // temporary output is left behind even if the run ends at that key.
 [[noreturn]] void fail(Tag& t, const char* text)
 {
     t.release();
-    message(text, 0);
-    throw Failed{};
+    message(text, MSG_PLAIN);
+    run_failed();
 }
 
 [[noreturn]] void read_error(Tag& t) { fail(t, "Error reading input file"); }
@@ -112,9 +108,7 @@ bool open_input(Tag& t, bool ask)
             out_text("\nEnter name of input database (default is ");
             out_text(database_name ? database_name : "");
             out_text("):\n");
-            char* answer = getname(60, 1);
-            database_name = complete_name(answer, database_name, "", 1, 1);
-            if (input_aborted || !database_name)
+            if (ask_file_name(&database_name, 60) || !database_name)
                 return false;
         }
         ask = true;  // a name that does not open is asked for again
@@ -123,37 +117,35 @@ bool open_input(Tag& t, bool ask)
             t.reader = std::make_unique<RecordReader>(t.in);
             return true;
         }
-        std::snprintf(work_buffer, WORK_BUFFER_SIZE, "Can't open file %s", database_name);
-        message(work_buffer, 4);
+        message_f(MSG_NOWAIT, "Can't open file %s", database_name);
     }
 }
 
-// The header of the input; false (after the message) when it is not a
-// database this program can copy.
-bool read_header(Tag& t)
+// The header of the input; a database this program cannot copy ends the
+// run after its message.
+void read_header(Tag& t)
 {
     DatabaseCounts counts;
     switch (::read_header(*t.reader, counts)) {
     case HeaderStatus::ok:
         break;
-    case HeaderStatus::read_failed:
-        read_error(t);
     case HeaderStatus::not_filedeck:
-        message("Not a FILEDECK database!", 0);
-        return false;
+        message("Not a FILEDECK database!", MSG_PLAIN);
+        run_failed();
     case HeaderStatus::release_1:
         out_line("This is a release 1 database.  It must be loaded and resaved by\nany FILEDECK "
                  "2.xx or 3.xx version to convert it to a form which this\nroutine can handle.\n");
-        message("Bad version", 0);
-        return false;
+        message("Bad version", MSG_PLAIN);
+        run_failed();
+    case HeaderStatus::read_failed:
+        read_error(t);
     }
+    std::snprintf(work_buffer, WORK_BUFFER_SIZE, "%u disks, %u subdirectories, %u files",
+                  counts.nv, counts.ns, counts.nf);
+    out_line(work_buffer);
     t.nv = counts.nv;
     t.ns = counts.ns;
     t.nf = counts.nf;
-    std::snprintf(work_buffer, WORK_BUFFER_SIZE, "%u disks, %u subdirectories, %u files", t.nv,
-                  t.ns, t.nf);
-    out_line(work_buffer);
-    return true;
 }
 
 // Asks for the output until it is created; false after ESC.
@@ -164,15 +156,12 @@ bool open_output(Tag& t)
         out_line("Enter name for output database, different from input name");
         out_text("Default is ");
         out_line(name ? name : "");
-        char* answer = getname(60, 1);
-        name = complete_name(answer, name, "", 1, 1);
-        if (input_aborted || !name)
+        if (ask_file_name(&name, 60) || !name)
             break;
         if (host_same_file(name, database_name)) {
             // Creating it would destroy the database being read.
-            std::snprintf(work_buffer, WORK_BUFFER_SIZE,
-                          "%s is the input database, the output must be another file", name);
-            message(work_buffer, 4);
+            message_f(MSG_NOWAIT, "%s is the input database, the output must be another file",
+                      name);
             out_newline();  // the question comes again on a line of its own
             continue;
         }
@@ -184,8 +173,7 @@ bool open_output(Tag& t)
             t.out_name = name;
             return true;
         }
-        std::snprintf(work_buffer, WORK_BUFFER_SIZE, "Can't open output file %s", name);
-        message(work_buffer, 4);
+        message_f(MSG_NOWAIT, "Can't open output file %s", name);
         out_newline();
     }
     std::free(name);
@@ -202,20 +190,21 @@ void copy_volumes_and_subdirectories(Tag& t)
 
 void insert_entry(Tag& t, unsigned volume, unsigned parent)
 {
-    if (t.nf + t.inserted + 1UL > MAX_FILES) {
-        std::snprintf(work_buffer, WORK_BUFFER_SIZE,
-                      "Too many files: the .ID entries would take the database past %lu files, "
-                      "nothing written",
-                      MAX_FILES);
-        fail(t, work_buffer);
+    if (t.nf + t.inserted + 1UL > MAX_RECORDS) {
+        t.release();
+        message_f(MSG_PLAIN,
+                  "Too many files: the .ID entries would take the database past %lu files, "
+                  "nothing written",
+                  MAX_RECORDS);
+        run_failed();
     }
     unsigned char rec[FILE_STORED_BYTES + 2] = {};
-    rec[9] = 'I';
-    rec[10] = 'D';
-    set_record_word(rec + 21, volume);
-    set_record_word(rec + 23, parent);
-    rec[25] = ' ';  // no comment
-    rec[26] = ' ';  // no category
+    rec[FILE_EXT_AT] = 'I';
+    rec[FILE_EXT_AT + 1] = 'D';
+    set_record_word(rec + FILE_VOLUME_AT, volume);
+    set_record_word(rec + FILE_PARENT_AT, parent);
+    rec[FILE_STORED_BYTES] = ' ';      // no comment
+    rec[FILE_STORED_BYTES + 1] = ' ';  // no category
     check(t, write_step(t.writer->write(rec, sizeof rec)));
     ++t.inserted;
 }
@@ -226,11 +215,11 @@ void copy_files(Tag& t)
     for (unsigned i = 0; i < t.nf; ++i) {
         unsigned char rec[FILE_STORED_BYTES];
         check(t, read_step(t.reader->read(rec, sizeof rec) == sizeof rec));
-        unsigned word = record_word(rec + 21);
+        unsigned word = record_word(rec + FILE_VOLUME_AT);
         unsigned v = word & ~static_cast<unsigned>(LIBRARY_MEMBER) & 0xFFFF;
         bool member = (word & LIBRARY_MEMBER) != 0;
-        char* name = reinterpret_cast<char*>(rec);
-        char* ext = reinterpret_cast<char*>(rec + 9);
+        char* name = reinterpret_cast<char*>(rec + FILE_NAME_AT);
+        char* ext = reinterpret_cast<char*>(rec + FILE_EXT_AT);
 
         if (static_cast<long>(v) != volume) {
             volume = v;
@@ -243,14 +232,14 @@ void copy_files(Tag& t)
             if (name[0] != '\0')
                 insert_entry(t, v, 0);
         }
-        unsigned p = record_word(rec + 23);
+        unsigned p = record_word(rec + FILE_PARENT_AT);
         if (!member && p != 0 && static_cast<long>(p) != parent) {
             parent = p;
             if (name[0] != '\0')
                 insert_entry(t, v, p);
         }
         if (member)  // its library file has moved down by the entries so far
-            set_record_word(rec + 23, (p + t.inserted) & 0xFFFF);
+            set_record_word(rec + FILE_PARENT_AT, (p + t.inserted) & 0xFFFF);
 
         check(t, write_step(t.writer->write(rec, sizeof rec)));
         check(t, copy_marker(*t.reader, *t.writer));
@@ -266,47 +255,41 @@ void patch_count(Tag& t)
         return;
     std::snprintf(work_buffer, WORK_BUFFER_SIZE, "\n%u .ID entries made", t.inserted);
     out_line(work_buffer);
-    if (host_seek(t.out, 14 + static_cast<long>(std::strlen(FDK_VERSION))) != 0) {
+    if (host_seek(t.out, WRITTEN_NF_AT) != 0) {
         t.release();
-        message("Error positioning to patch number of files", 6);
+        message("Error positioning to patch number of files", MSG_SILENT | MSG_NOWAIT);
         write_error(t);
     }
     check(t, write_step(t.writer->word((t.nf + t.inserted) & 0xFFFF) && t.writer->flush()));
+}
+
+// The run after start-up; a failure after its message throws RunFailed.
+int tag(Tag& t)
+{
+    if (!open_input(t, startup_info.arg_count < 2))
+        return finish(t, 0);
+    read_header(t);
+    if (!open_output(t))
+        return finish(t, 0);
+
+    out_text("\nWriting to ");
+    out_text(t.out_name);
+    out_text("...");
+    scr_cursor();
+
+    check(t, write_header(*t.writer, {t.nv, t.ns, t.nf}));
+    copy_volumes_and_subdirectories(t);
+    copy_files(t);
+    host_close(t.in);  // everything is read
+    t.in = nullptr;
+    patch_count(t);
+    put_output_in_place(t.out);
+    return finish(t, 0);
 }
 
 }  // namespace
 
 int decktag_main(int argc, char** argv)
 {
-    startup(DECKTAG, argc, argv);
-    Tag t;
-    try {
-        if (!open_input(t, startup_info.arg_count < 2))
-            return finish(t, 0);
-        if (!read_header(t))
-            return finish(t, 1);
-        if (!open_output(t))
-            return finish(t, 0);
-
-        out_text("\nWriting to ");
-        out_text(t.out_name);
-        out_text("...");
-        scr_cursor();
-
-        check(t, write_header(*t.writer, {t.nv, t.ns, t.nf}));
-        copy_volumes_and_subdirectories(t);
-        copy_files(t);
-        patch_count(t);
-    } catch (const Failed&) {
-        return finish(t, 1);
-    }
-
-    host_close(t.in);
-    t.in = nullptr;
-    if (!put_output_in_place(t.out)) {
-        // The copy was not put in place under its name: the run failed.
-        message("Error closing output file", 0);
-        return finish(t, 1);
-    }
-    return finish(t, 0);
+    return run_stream(DECKTAG, argc, argv, tag, failed);
 }

@@ -10,6 +10,7 @@
 #include "common/config/macros.h"
 #include "common/console/console.h"
 #include "common/console/line_input.h"
+#include "common/host/video_adapter.h"
 #include "fuzz/quiet_host.h"
 
 namespace {
@@ -38,5 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < MACROS; ++i)
         if (!config.macro_text[i] || std::string(config.macro_text[i]).size() > MACRO_SIZE - 1)
             std::abort();
+    // A file in a direct video mode names any segment, and the emulated
+    // adapter keeps the 64 KB of every segment it was given; one run of a
+    // program meets one or two, but the fuzzer meets thousands.
+    host_video_reset();
     return 0;
 }

@@ -31,17 +31,21 @@ inline void install_quiet_console()
 {
     static QuietHost quiet;
     host_install(&quiet);
-    out_file = host_stdout();
-    work_buffer = static_cast<char*>(std::calloc(WORK_BUFFER_SIZE, 1));
+    console_reset_buffers();
 }
 
-// A new empty file of this run's own, for the inputs.
+// A new empty file of this run's own, for the inputs, in TMPDIR (fuzz/run
+// gives each run a directory it removes afterwards) or /tmp; removed when
+// the run ends normally.
 inline std::string scratch_file()
 {
-    char tmpl[] = "/tmp/fdk-fuzz-XXXXXX";
-    int fd = mkstemp(tmpl);
-    close(fd);
-    return tmpl;
+    const char* dir = std::getenv("TMPDIR");
+    static std::string path = std::string(dir && *dir ? dir : "/tmp") + "/fdk-fuzz-XXXXXX";
+    int fd = mkstemp(path.data());
+    if (fd >= 0)
+        close(fd);
+    std::atexit([] { unlink(path.c_str()); });
+    return path;
 }
 
 // Puts one input in the scratch file, replacing the previous one, and gives

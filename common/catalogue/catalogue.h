@@ -34,8 +34,33 @@ struct FileRecord {
     char* category;          // heap string or null
 };
 
-// Stored sizes in the database file.
+// Stored sizes in the database file, and where each field of a stored file
+// record lies (records.cpp has the whole layout).
 enum { VOLUME_REST_BYTES = 15, FILE_STORED_BYTES = 25 };
+enum { FILE_NAME_AT = 0, FILE_EXT_AT = 9, FILE_DATE_AT = 13, FILE_TIME_AT = 15, FILE_SIZE_AT = 17 };
+enum { FILE_VOLUME_AT = 21, FILE_PARENT_AT = 23 };
+// The longest line a path, comment or category is read with (fgetline's n).
+enum { RECORD_LINE = 255 };
+
+// The largest count a database can carry and still be read back (a count
+// word FFFFh reads as end of file), and the most volumes (bit 15 of a file's
+// volume word marks a library member).
+constexpr unsigned long MAX_RECORDS = 0xFFFE;
+constexpr unsigned long MAX_VOLUMES = 0x7FFF;
+
+// Where the counts of a database this suite writes lie: after "FILEDECK" LF
+// and its own version line; nf is the third word.
+constexpr long WRITTEN_COUNTS_AT = 9 + static_cast<long>(sizeof FDK_VERSION - 1) + 1;
+constexpr long WRITTEN_NF_AT = WRITTEN_COUNTS_AT + 4;
+
+// A 16-bit little-endian word inside stored bytes: the only decoder of the
+// format's words.
+inline unsigned record_word(const unsigned char* at) { return at[0] | at[1] << 8; }
+inline void set_record_word(unsigned char* at, unsigned w)
+{
+    at[0] = static_cast<unsigned char>(w);
+    at[1] = static_cast<unsigned char>(w >> 8);
+}
 
 // The 15 bytes after the label, and the 25 stored bytes of a file record.
 void unpack_volume_rest(const unsigned char b[VOLUME_REST_BYTES], VolumeRecord* v);

@@ -1,33 +1,47 @@
-// The buffered reader and writer of the streaming programs. Reading through
-// a block buffer changes nothing in what is read; writing through one means
-// a failed write shows at the next flush instead of at the record, which is
-// still before the file is closed and put in place. The copy steps stop at
-// the first failure, in the order of the file, and leave the message to the
-// program.
+// The one reader of the database format and the buffered writer. Reading
+// through a block buffer changes nothing in what is read; writing through
+// one means a failed write shows at the next flush instead of at the record,
+// which is still before the file is closed and put in place. The copy steps
+// stop at the first failure, in the order of the file, and leave the
+// message to the program.
 #include "common/catalogue/record_stream.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
-constexpr std::size_t BLOCK = 65536;
-// The longest line a path, comment or category is copied with.
-constexpr int LINE_SIZE = 255;
+
+constexpr std::size_t WRITE_BLOCK = 65536;
+
+}  // namespace
+
+RecordReader::RecordReader(HostFile* f, std::size_t block)
+    : file_(f), block_(block), buf_(static_cast<unsigned char*>(std::malloc(block + MAX_STEP)))
+{
+    if (buf_)
+        host_read_unbuffered(f);
 }
 
-RecordReader::RecordReader(HostFile* f) : file_(f), buf_(BLOCK) {}
+RecordReader::~RecordReader() { std::free(buf_); }
 
-bool RecordReader::refill()
+// Moves the unread bytes (fewer than n) to the front and reads whole blocks
+// after them until n are there or the file ends. A short read is the end of
+// the file: the last records each ask for more bytes than are left, and
+// asking the system again every time would cost a call each.
+void RecordReader::fill(std::size_t n)
 {
+    if (!buf_)
+        return;
+    const std::size_t rest = end_ - pos_;
+    std::memmove(buf_, buf_ + pos_, rest);
     pos_ = 0;
-    end_ = host_read(file_, buf_.data(), buf_.size());
-    return end_ > 0;
-}
-
-int RecordReader::getc()
-{
-    if (pos_ == end_ && !refill())
-        return EOF;
-    return buf_[pos_++];
+    end_ = rest;
+    while (end_ < n && !ended_) {
+        std::size_t got = host_read(file_, buf_ + end_, block_);
+        end_ += got;
+        ended_ = got < block_;
+    }
 }
 
 std::size_t RecordReader::read(void* out, std::size_t n)
@@ -35,48 +49,44 @@ std::size_t RecordReader::read(void* out, std::size_t n)
     unsigned char* p = static_cast<unsigned char*>(out);
     std::size_t got = 0;
     while (got < n) {
-        if (pos_ == end_ && !refill())
+        const std::size_t step = n - got < MAX_STEP ? n - got : MAX_STEP;
+        const std::size_t avail = available(step);
+        const std::size_t take = avail < step ? avail : step;
+        if (take == 0)
             break;
-        std::size_t take = end_ - pos_ < n - got ? end_ - pos_ : n - got;
-        std::memcpy(p + got, buf_.data() + pos_, take);
+        std::memcpy(p + got, buf_ + pos_, take);
         pos_ += take;
         got += take;
+        if (take < step)
+            break;
     }
     return got;
 }
 
-int RecordReader::word()
-{
-    unsigned char b[2];
-    if (read(b, 2) != 2)
-        return -1;
-    int w = b[0] | b[1] << 8;
-    return w == 0xFFFF ? -1 : w;
-}
-
 char* RecordReader::line(char* buf, int n)
 {
-    // Byte for byte as fgetline, taken a buffer's worth at a time.
-    int i = 0;
-    while (i < n) {
-        if (pos_ == end_ && !refill()) {
+    // Byte for byte as fgetline, a step of at most MAX_STEP at a time.
+    const std::size_t want = static_cast<std::size_t>(n);
+    std::size_t i = 0;
+    while (i < want) {
+        const std::size_t step = want - i < MAX_STEP ? want - i : MAX_STEP;
+        const std::size_t avail = available(step);
+        if (avail == 0) {
             buf[i] = '\0';
             return nullptr;
         }
-        const unsigned char* p = buf_.data() + pos_;
-        std::size_t avail = end_ - pos_;
-        if (avail > static_cast<std::size_t>(n - i))
-            avail = static_cast<std::size_t>(n - i);
-        for (std::size_t k = 0; k < avail; ++k) {
-            char c = static_cast<char>(p[k] & 0x7F);
-            if (c == '\n') {
-                buf[i] = '\0';
-                pos_ += k + 1;
-                return buf;
-            }
-            buf[i++] = c;
+        const std::size_t window = avail < want - i ? avail : want - i;
+        const unsigned char* p = buf_ + pos_;
+        const std::size_t k = line_feed(p, window);
+        for (std::size_t j = 0; j < k; ++j)
+            buf[i + j] = static_cast<char>(p[j] & 0x7F);
+        if (k < window) {
+            buf[i + k] = '\0';
+            pos_ += k + 1;
+            return buf;
         }
-        pos_ += avail;
+        i += window;
+        pos_ += window;
     }
     buf[n - 1] = '\0';  // the n-th character read is dropped, the rest of the line stays
     return buf;
@@ -84,10 +94,20 @@ char* RecordReader::line(char* buf, int n)
 
 int RecordReader::label(char* out)
 {
-    return read_label(*this, out);
+    int i = 0;
+    while (i < 11) {
+        int c = getc();
+        if (c == EOF)
+            break;
+        out[i++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    out[i] = '\0';
+    return i;
 }
 
-RecordWriter::RecordWriter(HostFile* f) : file_(f), buf_(BLOCK) {}
+RecordWriter::RecordWriter(HostFile* f) : file_(f), buf_(WRITE_BLOCK) {}
 
 bool RecordWriter::flush()
 {
@@ -126,7 +146,7 @@ bool RecordWriter::word(unsigned w)
     return write(b, 2);
 }
 
-HeaderStatus read_header(RecordReader& r, DatabaseCounts& counts)
+HeaderStatus read_header(RecordReader& r, DatabaseCounts& counts, bool* release1)
 {
     char line[10];
     if (!r.line(line, 9))
@@ -135,8 +155,10 @@ HeaderStatus read_header(RecordReader& r, DatabaseCounts& counts)
         return HeaderStatus::not_filedeck;
     if (!r.line(line, 7))
         return HeaderStatus::read_failed;
-    if (line[0] == '1')
+    if (line[0] == '1' && !release1)
         return HeaderStatus::release_1;
+    if (release1)
+        *release1 = line[0] == '1';
     int c[3];
     for (int& w : c)
         if ((w = r.word()) < 0)
@@ -174,7 +196,7 @@ namespace {
 StreamStatus read_subdirectory(RecordReader& r, unsigned& volume, char* path)
 {
     int w = r.word();
-    if (w < 0 || !r.line(path, LINE_SIZE))
+    if (w < 0 || !r.line(path, RECORD_LINE))
         return StreamStatus::read_failed;
     volume = static_cast<unsigned>(w);
     return StreamStatus::ok;
@@ -185,7 +207,7 @@ StreamStatus read_subdirectory(RecordReader& r, unsigned& volume, char* path)
 StreamStatus copy_subdirectory(RecordReader& r, RecordWriter& w, unsigned add)
 {
     unsigned volume = 0;
-    char path[LINE_SIZE];
+    char path[RECORD_LINE];
     if (read_subdirectory(r, volume, path) != StreamStatus::ok)
         return StreamStatus::read_failed;
     return write_step(w.word((volume + add) & 0xFFFF) && w.line(path));
@@ -194,19 +216,27 @@ StreamStatus copy_subdirectory(RecordReader& r, RecordWriter& w, unsigned add)
 StreamStatus skip_subdirectory(RecordReader& r)
 {
     unsigned volume = 0;
-    char path[LINE_SIZE];
+    char path[RECORD_LINE];
     return read_subdirectory(r, volume, path);
 }
 
 StreamStatus copy_marker(RecordReader& r, RecordWriter& w, const char* fill)
 {
-    int c = r.getc();
-    if (c == EOF || c == 0xFF)
-        return StreamStatus::read_failed;
-    if (c == ' ')
+    const unsigned char* text = nullptr;
+    std::size_t len = 0;
+    switch (read_marker(r, &text, &len)) {
+    case Marker::none:
         return write_step(fill ? w.put('C') && w.line(fill) : w.put(' '));
-    char line[LINE_SIZE];
-    if (!r.line(line, LINE_SIZE))
+    case Marker::line:
+        break;
+    case Marker::read_failed:
         return StreamStatus::read_failed;
+    }
+    // Bit 7 of every character is cleared, as the line reader leaves it.
+    // A NUL inside a damaged line ends it.
+    char line[RECORD_LINE];
+    for (std::size_t i = 0; i < len; ++i)
+        line[i] = static_cast<char>(text[i] & 0x7F);
+    line[len] = '\0';
     return write_step(w.put('C') && w.line(line));
 }

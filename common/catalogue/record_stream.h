@@ -1,18 +1,22 @@
-// Buffered reading and writing of database files for the programs that
-// stream one database into another (DECKMERGE, DECKTAG) without loading it.
-// The reader gives exactly the bytes, lines and words that host_getc,
-// fgetline and getword would give on the same open file; the writer gathers
-// what is written and hands it to host_write in large blocks. Both exist so
-// that copying a database costs about as much as copying its bytes.
+// The one reader of the database format, and the buffered writer of the
+// programs that stream one database into another (DECKMERGE, DECKTAG).
+// The loader, the streaming programs and every later reader of a database
+// read through RecordReader: it gives exactly the bytes, lines and words
+// that host_getc, fgetline and getword would give on the same open file,
+// taken from large blocks without a second copy. The writer gathers what is
+// written and hands it to host_write in large blocks. Both exist so that
+// reading or copying a database costs about as much as reading its bytes.
 //
-// Below them, the steps both programs copy a database with, record by record
-// (lines end in a bare LF, words little-endian):
+// Below them, the header reader and the steps both streaming programs copy a
+// database with, record by record (lines end in a bare LF, words
+// little-endian):
 //
 // | record       | size       | read and written as                                     |
 // |--------------|------------|---------------------------------------------------------|
 // | header       | 9          | "FILEDECK" LF                                           |
 // |              | len + 1    | version line; read: a first character '1' marks a       |
-// |              |            | release 1 database, refused; written: the suite's own   |
+// |              |            | release 1 database (no categories); written: the        |
+// |              |            | suite's own                                             |
 // |              | 2, 2, 2    | nv, ns, nf                                              |
 // | volume       | 1 to 11    | label as the loader reads it: 11 bytes, or fewer ending |
 // |              |            | in a line feed; every byte read is written again        |
@@ -24,51 +28,144 @@
 // The steps give a status instead of a message: each program words its own.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "common/catalogue/catalogue.h"
 #include "common/host/host.h"
 
-// A volume label as every reader of the format takes it: up to 11 bytes,
-// stopping after a line feed (which is kept), then a NUL. The count read;
-// 0 when nothing was there before the end of the file.
-template <class Source>
-int read_label(Source& in, char* out)
-{
-    int i = 0;
-    while (i < 11) {
-        int c = in.getc();
-        if (c == EOF)
-            break;
-        out[i++] = static_cast<char>(c);
-        if (c == '\n')
-            break;
-    }
-    out[i] = '\0';
-    return i;
-}
-
 class RecordReader {
 public:
-    explicit RecordReader(HostFile* f);
+    // Bytes asked for per read call, and the most one step needs in one
+    // piece (a line of 255 characters and its line feed). Every read call is
+    // a system call, slow on some hosts, so the file is read in a few big
+    // blocks (four for a database of 65,534 files) rather than in many small
+    // ones. A test may ask for smaller blocks to cross their boundaries.
+    static constexpr std::size_t READ_BLOCK = std::size_t{1} << 20;
+    static constexpr std::size_t MAX_STEP = 256;
 
-    int getc();                                // a byte, or EOF
+    // The file's own buffering is switched off: the reader's block is the
+    // only copy the bytes pass through.
+    explicit RecordReader(HostFile* f, std::size_t block = READ_BLOCK);
+    ~RecordReader();
+    RecordReader(const RecordReader&) = delete;
+    RecordReader& operator=(const RecordReader&) = delete;
+
+    // False when the block could not be allocated; every read then finds
+    // the end of the file.
+    bool ok() const { return buf_ != nullptr; }
+
+    int getc() { return available(1) ? buf_[pos_++] : EOF; }
     std::size_t read(void* out, std::size_t n);  // the count actually read
-    int word();                                // as getword: -1 at end of file or for FFFFh
-    char* line(char* buf, int n);              // as fgetline
-    // A volume label as the loader reads it: up to 11 bytes, stopping after
-    // a line feed (which is kept); out gets a NUL after them. The count read,
-    // 0 when nothing could be read.
+    int word();                                  // as getword: -1 at end of file or for FFFFh
+    char* line(char* buf, int n);                // as fgetline, any n
+    // fgetline (n at most MAX_STEP) without a copy: the line's characters
+    // as they lie in the file (bit 7 still to be cleared), their count in
+    // *len; null at end of file, the unfinished line then consumed as
+    // fgetline loses it. At most n - 1 characters: when n come without a
+    // line feed the n-th is consumed and dropped.
+    const unsigned char* line(std::size_t n, std::size_t* len);
+    // A volume label as every reader of the format takes it: up to 11
+    // bytes, stopping after a line feed (which is kept); out gets a NUL
+    // after them. The count read, 0 when nothing was there before the end
+    // of the file.
     int label(char* out);
+    // The 25 stored bytes of a file record, unpacked into *f. False when the
+    // file ends first: *f then holds what was read and zeros after it.
+    bool file_record(FileRecord* f);
 
 private:
-    bool refill();
+    // At least n (at most MAX_STEP) bytes in the buffer unless the file
+    // ends first; the count there.
+    std::size_t available(std::size_t n)
+    {
+        if (end_ - pos_ < n)
+            fill(n);
+        return end_ - pos_;
+    }
+    void fill(std::size_t n);
+
+    // The position of the first byte that is a line feed once bit 7 is cleared
+    // (0Ah or 8Ah), n if none. Eight bytes are tested at a time: with bit 7
+    // cleared, a byte equals LF exactly where (byte ^ LF) is zero, and adding
+    // 7Fh to a byte below 80h sets its bit 7 unless it is zero, without a carry
+    // into the next byte.
+    static std::size_t line_feed(const unsigned char* p, std::size_t n)
+    {
+        constexpr std::uint64_t LOW7 = 0x7F7F7F7F7F7F7F7FULL, HIGH = ~LOW7;
+        constexpr std::uint64_t LFS = 0x0A0A0A0A0A0A0A0AULL;
+        std::size_t k = 0;
+        for (; k + 8 <= n; k += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + k, 8);
+            const std::uint64_t zero = ~(((w & LOW7) ^ LFS) + LOW7) & HIGH;
+            if (zero) {
+                if constexpr (std::endian::native == std::endian::little)
+                    return k + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+                else
+                    return k + static_cast<std::size_t>(std::countl_zero(zero)) / 8;
+            }
+        }
+        for (; k < n; ++k)
+            if ((p[k] & 0x7F) == '\n')
+                return k;
+        return n;
+    }
 
     HostFile* file_;
-    std::vector<unsigned char> buf_;
+    std::size_t block_;
+    unsigned char* buf_;
     std::size_t pos_ = 0, end_ = 0;
+    bool ended_ = false;
 };
+
+// The steps every record takes, inline: they run once or twice for each
+// record of a database, and a call apiece would cost more than the step.
+
+inline int RecordReader::word()
+{
+    if (available(2) < 2) {
+        pos_ = end_;  // a lone last byte is read, as two single reads would
+        return -1;
+    }
+    unsigned w = record_word(buf_ + pos_);
+    pos_ += 2;
+    return w == 0xFFFF ? -1 : static_cast<int>(w);
+}
+
+inline const unsigned char* RecordReader::line(std::size_t n, std::size_t* len)
+{
+    const std::size_t avail = available(n);
+    const unsigned char* p = buf_ + pos_;
+    const std::size_t window = avail < n ? avail : n;
+    const std::size_t k = line_feed(p, window);
+    if (k < window) {
+        *len = k;
+        pos_ += k + 1;
+        return p;
+    }
+    pos_ += window;
+    if (window < n)
+        return nullptr;
+    *len = n - 1;
+    return p;
+}
+
+inline bool RecordReader::file_record(FileRecord* f)
+{
+    if (available(FILE_STORED_BYTES) >= FILE_STORED_BYTES) {
+        unpack_file(buf_ + pos_, f);
+        pos_ += FILE_STORED_BYTES;
+        return true;
+    }
+    unsigned char part[FILE_STORED_BYTES] = {};
+    read(part, sizeof part);
+    unpack_file(part, f);
+    return false;
+}
 
 class RecordWriter {
 public:
@@ -94,22 +191,15 @@ enum class StreamStatus { ok, read_failed, write_failed };
 inline StreamStatus read_step(bool ok) { return ok ? StreamStatus::ok : StreamStatus::read_failed; }
 inline StreamStatus write_step(bool ok) { return ok ? StreamStatus::ok : StreamStatus::write_failed; }
 
-// A little-endian word inside a stored record (the volume word of a file
-// record at offset 21, its parent at 23).
-inline unsigned record_word(const unsigned char* at) { return at[0] | at[1] << 8; }
-inline void set_record_word(unsigned char* at, unsigned w)
-{
-    at[0] = static_cast<unsigned char>(w);
-    at[1] = static_cast<unsigned char>(w >> 8);
-}
-
 struct DatabaseCounts {
     unsigned nv = 0, ns = 0, nf = 0;
 };
 
-// The header as read: the first of these it meets, in the order of the file.
+// The header as read: the first of these it meets, in the order of the
+// file. A release 1 database (no categories) is refused, unless the reader
+// takes it: then *release1 tells which it is and the counts are read.
 enum class HeaderStatus { ok, read_failed, not_filedeck, release_1 };
-HeaderStatus read_header(RecordReader& r, DatabaseCounts& counts);
+HeaderStatus read_header(RecordReader& r, DatabaseCounts& counts, bool* release1 = nullptr);
 // "FILEDECK", the suite's version and the three counts.
 StreamStatus write_header(RecordWriter& w, const DatabaseCounts& counts);
 
@@ -120,6 +210,21 @@ StreamStatus copy_volume(RecordReader& r, RecordWriter& w, char* label = nullptr
 StreamStatus copy_subdirectory(RecordReader& r, RecordWriter& w, unsigned add = 0);
 // One subdirectory record read and dropped.
 StreamStatus skip_subdirectory(RecordReader& r);
+// A comment or category marker: none (blank), a line (anything else but
+// FFh, the line then in *text and *len as RecordReader::line gives it), or a
+// read failure (FFh or the end of the file).
+enum class Marker { none, line, read_failed };
+inline Marker read_marker(RecordReader& r, const unsigned char** text, std::size_t* len)
+{
+    int c = r.getc();
+    if (c == EOF || c == 0xFF)
+        return Marker::read_failed;
+    if (c == ' ')
+        return Marker::none;
+    *text = r.line(RECORD_LINE, len);
+    return *text ? Marker::line : Marker::read_failed;
+}
+
 // A comment or category marker and its line. A blank marker stays blank,
 // or becomes "C" and `fill` when that is given; a marker byte FFh or the end
 // of the file is a read failure.

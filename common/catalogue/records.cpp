@@ -26,16 +26,9 @@
 
 namespace {
 
-uint16_t get16(const unsigned char* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
-uint32_t get32(const unsigned char* b)
-{
-    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
-}
-void put16(unsigned char* b, unsigned v)
-{
-    b[0] = static_cast<unsigned char>(v);
-    b[1] = static_cast<unsigned char>(v >> 8);
-}
+uint16_t get16(const unsigned char* b) { return static_cast<uint16_t>(record_word(b)); }
+uint32_t get32(const unsigned char* b) { return get16(b) | static_cast<uint32_t>(get16(b + 2)) << 16; }
+void put16(unsigned char* b, unsigned v) { set_record_word(b, v); }
 void put32(unsigned char* b, uint32_t v)
 {
     put16(b, v & 0xFFFF);
@@ -66,28 +59,28 @@ void pack_volume_rest(const VolumeRecord* v, unsigned char b[VOLUME_REST_BYTES])
 
 void unpack_file(const unsigned char b[FILE_STORED_BYTES], FileRecord* f)
 {
-    std::memcpy(f->name, b, 9);
-    std::memcpy(f->ext, b + 9, 4);
+    std::memcpy(f->name, b + FILE_NAME_AT, 9);
+    std::memcpy(f->ext, b + FILE_EXT_AT, 4);
     // Readers use the name and extension only up to their NUL; a record
     // without one is cut at the field's end.
     f->name[8] = '\0';
     f->ext[3] = '\0';
-    f->date = get16(b + 13);
-    f->time = get16(b + 15);
-    f->size = get32(b + 17);
-    f->volume = get16(b + 21);
-    f->parent = get16(b + 23);
+    f->date = get16(b + FILE_DATE_AT);
+    f->time = get16(b + FILE_TIME_AT);
+    f->size = get32(b + FILE_SIZE_AT);
+    f->volume = get16(b + FILE_VOLUME_AT);
+    f->parent = get16(b + FILE_PARENT_AT);
 }
 
 void pack_file(const FileRecord* f, unsigned char b[FILE_STORED_BYTES])
 {
-    std::memcpy(b, f->name, 9);
-    std::memcpy(b + 9, f->ext, 4);
-    put16(b + 13, f->date);
-    put16(b + 15, f->time);
-    put32(b + 17, f->size);
-    put16(b + 21, f->volume);
-    put16(b + 23, f->parent);
+    std::memcpy(b + FILE_NAME_AT, f->name, 9);
+    std::memcpy(b + FILE_EXT_AT, f->ext, 4);
+    put16(b + FILE_DATE_AT, f->date);
+    put16(b + FILE_TIME_AT, f->time);
+    put32(b + FILE_SIZE_AT, f->size);
+    put16(b + FILE_VOLUME_AT, f->volume);
+    put16(b + FILE_PARENT_AT, f->parent);
 }
 
 char* fgetline(char* buf, int n, HostFile* f)

@@ -171,8 +171,7 @@ void read_failed(const char* name)
     config.screen_mode = static_cast<uint16_t>(start_mode);
     config.screen_seg = static_cast<uint16_t>(start_seg);
     scr_clear();
-    std::snprintf(work_buffer, WORK_BUFFER_SIZE, "\nError reading configuration file %s", name);
-    message(work_buffer, MSG_NOWAIT);
+    message_f(MSG_NOWAIT, "\nError reading configuration file %s", name);
     message("possibly created by a previous version of FILEDECK?", MSG_SILENT);
 }
 
@@ -232,9 +231,7 @@ int getconf(const char* name)
         return 1;
     HostFile* f = host_open(name, "rb");
     if (!f) {
-        std::snprintf(work_buffer, WORK_BUFFER_SIZE,
-                      "Configuration file %s not found.\nConfiguration unchanged", name);
-        message(work_buffer, MSG_SILENT);
+        message_f(MSG_SILENT, "Configuration file %s not found.\nConfiguration unchanged", name);
         return 1;
     }
     if (!read_settings(f)) {
@@ -253,7 +250,7 @@ int getconf(const char* name)
         read_failed(name);
         break;
     case LIST_NO_MEMORY:
-        message("Out of memory in getconf", 0);
+        message("Out of memory in getconf", MSG_PLAIN);
         break;
     }
     host_close(f);
@@ -266,18 +263,16 @@ void putconf(const char* name)
         return;
     HostFile* f = host_create_replacing(name, "wb");
     if (!f) {
-        std::snprintf(work_buffer, WORK_BUFFER_SIZE,
-                      "Unable to open %s, configuration info not saved", name);
-        message(work_buffer, 0);
+        message_f(MSG_PLAIN, "Unable to open %s, configuration info not saved", name);
         return;
     }
     if (!write_all(f)) {
         // The temporary goes; the configuration saved before stays.
         host_abandon(f);
-        message("Error writing configuration file", 0);
+        message("Error writing configuration file", MSG_PLAIN);
         return;
     }
     // The close puts the new file in place; if that fails nothing was saved.
     if (host_close(f) != 0)
-        message("Error writing configuration file", 0);
+        message("Error writing configuration file", MSG_PLAIN);
 }

@@ -1,14 +1,10 @@
-// The Configuration record, its built-in defaults and the date order derived
-// from the date style.
+// The Configuration record, its initial values and the date order derived
+// from the date style. The built-in defaults (defconf) are the set-up's.
 #include "common/config/configuration.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
-#include "common/catalogue/catalogue.h"
-#include "common/console/console.h"
-#include "common/console/line_input.h"
+#include "common/host/host.h"
 
 // The program's initial values; defconf sets the rest, and leaves the colours,
 // the screen mode and size and the macros as they are.
@@ -32,18 +28,6 @@ int date_first = 0, date_second = 1, date_third = 2;
 namespace {
 
 enum { DATE_MONTH = 0, DATE_DAY = 1, DATE_YEAR = 2 };
-
-// Start-up allocates the drive strings (4 and 7 bytes); a program that skipped
-// that still gets them here rather than writing through a null pointer.
-void drive_buffers()
-{
-    for (int d = 0; d < 2; ++d) {
-        if (!config.drive_path[d])
-            config.drive_path[d] = static_cast<char*>(std::calloc(4, 1));
-        if (!config.drive_spec[d])
-            config.drive_spec[d] = static_cast<char*>(std::calloc(7, 1));
-    }
-}
 
 }  // namespace
 
@@ -81,68 +65,4 @@ void set_date_order()
         date_third = DATE_YEAR;
         break;
     }
-}
-
-void defconf()
-{
-    // The tables are rebuilt by the limits check that follows; whatever a
-    // repeated start-up left behind is released, not just forgotten.
-    releasefdk();
-    database_loaded = 0;
-
-    config.raw_wanted = 0;
-    config.expert_mode = 0;
-    default_limits();
-    cursor_offset = 0;
-    config.printer_width = 80;
-    config.page_lines = 60;
-    config.left_margin = 0;
-
-    config.lib_comments = 0;
-    config.snow_check = 0;
-    config.colour_wanted = 0;
-    config.print_dup_flag = 0;
-    config.truncate_lines = 0;
-    config.page_pause = 0;
-    config.pf_ibm_layout = 1;
-    config.one_line = 1;
-    config.make_bak = 1;
-    for (LibraryType& t : config.lib_types)
-        t.extract = 0;
-    config.print_category = 1;
-    config.print_comment = 1;
-    config.print_lib_name = 1;
-    config.print_subdir = 1;
-    config.print_volume = 1;
-    config.print_seconds = 1;
-    config.print_time = 1;
-    config.print_date = 1;
-    config.print_size = 1;
-
-    display_off_value = 0x01;
-    display_on_value = 0x2D;
-    scr_colours(1);
-    scr_attr(COLOUR_NORMAL);
-
-    config.date_style = 0;
-    set_date_order();
-
-    // Freed rather than dropped, so a second set-up in one run leaks nothing.
-    free_list(config.exceptions);
-    config.exceptions = nullptr;
-    if (filespec* entry = new (std::nothrow) filespec{}) {
-        std::strcpy(entry->name, "COMMAND");
-        std::strcpy(entry->ext, "COM");
-        config.exceptions = entry;
-    }
-
-    drive_buffers();
-    for (int d = 0; d < 2; ++d) {
-        if (config.drive_path[d])
-            std::strcpy(config.drive_path[d], "A:\\");
-        if (config.drive_spec[d])
-            std::strcpy(config.drive_spec[d], "A:\\*.*");
-    }
-
-    scr_clear();
 }

@@ -1,5 +1,7 @@
 // The Configuration record: one per program, read by every module, kept in
-// the configuration file shared with the indexing program.
+// the configuration file shared with the indexing program. It depends on
+// nothing, so that the console below the catalogue can read it; the set-up
+// and editors that fill it (setconf.h) stand above the catalogue.
 #pragma once
 
 #include <cstdint>
@@ -39,13 +41,5 @@ extern Configuration config;
 extern char* config_name;
 extern int date_first, date_second, date_third;  // 0 month, 1 day, 2 year
 
-// setconf modes.
-enum { CONF_STARTUP = 0, CONF_EDIT = 1, CONF_NOLOAD = 4 };
-
-void setconf(int mode);
 void set_date_order();
 void default_limits();   // max_files, max_volumes, max_subdirs by available memory
-void defconf();          // the built-in defaults (colours, macros and screen mode stay)
-
-// The largest table limit the editor accepts.
-enum { LIMIT_MAX = 16379 };

@@ -1,8 +1,11 @@
 // The configuration set-up and editor: defaults and file at start-up, the
 // display of the current settings, the change dialogue, the table limits
 // check and the save question.
+#include "common/config/setconf.h"
+
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "common/catalogue/catalogue.h"
 #include "common/config/colour_editor.h"
@@ -12,6 +15,19 @@
 #include "common/console/line_input.h"
 
 namespace {
+
+// Start-up allocates the drive strings (4 and 7 bytes); a program that skipped
+// that still gets them here rather than writing through a null pointer.
+void drive_buffers()
+{
+    for (int d = 0; d < 2; ++d) {
+        if (!config.drive_path[d])
+            config.drive_path[d] = static_cast<char*>(std::calloc(4, 1));
+        if (!config.drive_spec[d])
+            config.drive_spec[d] = static_cast<char*>(std::calloc(7, 1));
+    }
+}
+
 
 const char* const date_samples[4] = {"mm/dd/yy", "dd/mm/yy", "yy/mm/dd", "01-Jan-87"};
 
@@ -32,16 +48,7 @@ void file_name_prompt()
     out_text("Enter configuration file name (default is ");
     out_text(config_name ? config_name : "");
     out_text("):\n");
-    char* typed = getname(60, 1);
-    if (input_aborted)
-        return;
-    // Each part the answer lacks comes from the old name; an empty answer
-    // keeps it. Without memory for the new name the old one stays.
-    char* name = complete_name(typed, config_name, "", 1, 0);
-    if (name) {
-        std::free(config_name);
-        config_name = name;
-    }
+    ask_file_name(&config_name, 60);
 }
 
 // Shows the whole configuration; returns the extraction answer letter.
@@ -445,6 +452,70 @@ bool check_limits(Limits* remembered)
 }
 
 }  // namespace
+
+void defconf()
+{
+    // The tables are rebuilt by the limits check that follows; whatever a
+    // repeated start-up left behind is released, not just forgotten.
+    releasefdk();
+    database_loaded = 0;
+
+    config.raw_wanted = 0;
+    config.expert_mode = 0;
+    default_limits();
+    cursor_offset = 0;
+    config.printer_width = 80;
+    config.page_lines = 60;
+    config.left_margin = 0;
+
+    config.lib_comments = 0;
+    config.snow_check = 0;
+    config.colour_wanted = 0;
+    config.print_dup_flag = 0;
+    config.truncate_lines = 0;
+    config.page_pause = 0;
+    config.pf_ibm_layout = 1;
+    config.one_line = 1;
+    config.make_bak = 1;
+    for (LibraryType& t : config.lib_types)
+        t.extract = 0;
+    config.print_category = 1;
+    config.print_comment = 1;
+    config.print_lib_name = 1;
+    config.print_subdir = 1;
+    config.print_volume = 1;
+    config.print_seconds = 1;
+    config.print_time = 1;
+    config.print_date = 1;
+    config.print_size = 1;
+
+    display_off_value = 0x01;
+    display_on_value = 0x2D;
+    scr_colours(1);
+    scr_attr(COLOUR_NORMAL);
+
+    config.date_style = 0;
+    set_date_order();
+
+    // Freed rather than dropped, so a second set-up in one run leaks nothing.
+    free_list(config.exceptions);
+    config.exceptions = nullptr;
+    if (filespec* entry = new (std::nothrow) filespec{}) {
+        std::strcpy(entry->name, "COMMAND");
+        std::strcpy(entry->ext, "COM");
+        config.exceptions = entry;
+    }
+
+    drive_buffers();
+    for (int d = 0; d < 2; ++d) {
+        if (config.drive_path[d])
+            std::strcpy(config.drive_path[d], "A:\\");
+        if (config.drive_spec[d])
+            std::strcpy(config.drive_spec[d], "A:\\*.*");
+    }
+
+    scr_clear();
+}
 
 void setconf(int mode)
 {

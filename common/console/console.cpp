@@ -412,7 +412,7 @@ void raw_mode(int how)
         return;
     unsigned info;
     if (host_get_device_info(&info) != 0) {
-        message("Error getting raw/cooked mode", 0);
+        message("Error getting raw/cooked mode", MSG_PLAIN);
         return;
     }
     if (!device_info_saved) {
@@ -425,7 +425,7 @@ void raw_mode(int how)
     else if (how == 2)
         value = saved_device_info;
     if (host_set_device_info(value) != 0)
-        message("Error setting raw/cooked mode", 0);
+        message("Error setting raw/cooked mode", MSG_PLAIN);
     scr_cursor();
 }
 
@@ -462,6 +462,20 @@ void console_start()
     config.screen_mode = static_cast<uint16_t>(start_mode);
     config.screen_seg = static_cast<uint16_t>(start_seg);
     out_file = host_stdout();
+}
+
+int console_buffers()
+{
+    if (!work_buffer)
+        work_buffer = static_cast<char*>(std::calloc(WORK_BUFFER_SIZE, 1));
+    return work_buffer ? 0 : 1;
+}
+
+void console_reset_buffers()
+{
+    out_file = host_stdout();
+    if (console_buffers() == 0)
+        std::memset(work_buffer, 0, WORK_BUFFER_SIZE);
 }
 
 void console_break_handler()

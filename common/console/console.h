@@ -16,15 +16,22 @@ extern unsigned cursor_offset;     // direct video: row x 160 + column x 2
 extern unsigned char cur_attr, normal_attr, hilite_attr, status_attr;
 extern unsigned blank_cell;        // attribute x 256 + 20h
 extern unsigned char display_off_value, display_on_value;
-extern HostFile* out_file;         // where to_screen = 0 writes
 extern int menu_intact;
 extern int below_used;
 extern volatile int stop_requested;
-extern char* work_buffer;
 // Raw-mode memory: the device information found the first time it was read.
 extern unsigned saved_device_info;
-extern int device_info_saved;          // 512-byte scratch area shared by all modules
+extern int device_info_saved;
+
+// Two program-wide values the console owns: it defines them, console_start
+// points out_file at standard output, console_buffers allocates the work
+// buffer, and console_reset_buffers puts both back to their start. Whoever
+// switches out_file (a printer, a disk file) switches it back.
+extern HostFile* out_file;         // where to_screen = 0 writes
+extern char* work_buffer;          // 512-byte scratch area shared by all modules
 enum { WORK_BUFFER_SIZE = 512 };
+int console_buffers();             // 0: the work buffer is there (a block from before is kept); 1: no memory
+void console_reset_buffers();      // out_file to standard output, the work buffer there and cleared
 
 // Output operations.
 void out_char(int c, int to_screen = 1);
@@ -61,8 +68,9 @@ int yes_no(int def);         // def 0 "N", 1 "Y", other: no default
 void wait_main_menu();
 void what(int how);
 
-// Messages. how bits: 1 bottom line, 2 no bell, 4 no wait, 8 continue the line.
-enum { MSG_BOTTOM = 1, MSG_SILENT = 2, MSG_NOWAIT = 4, MSG_CONTINUE = 8 };
+// Messages. how bits: 1 bottom line, 2 no bell, 4 no wait, 8 continue the line;
+// none of them (MSG_PLAIN): a bell, a line of its own, and a wait for a key.
+enum { MSG_PLAIN = 0, MSG_BOTTOM = 1, MSG_SILENT = 2, MSG_NOWAIT = 4, MSG_CONTINUE = 8 };
 void message(const char* text, int how);
 // message() of a text formatted into work_buffer; the arguments may point
 // into work_buffer themselves.

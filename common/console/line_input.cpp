@@ -15,6 +15,7 @@
 #include "common/console/console.h"
 
 int input_aborted = 0;
+int list_out_of_memory = 0;
 
 // Scan codes 10h to 32h by the rows of the PC keyboard: Q W E R T Y U I O P,
 // four non-letters, A S D F G H J K L, five non-letters, Z X C V B N M.
@@ -48,7 +49,7 @@ char* getname(int size, int upper)
     char* buf = size > 0 ? static_cast<char*>(std::calloc(static_cast<std::size_t>(size), 1))
                          : nullptr;
     if (!buf) {
-        message("Out of memory in getname", 0);
+        message("Out of memory in getname", MSG_PLAIN);
         input_aborted = 1;
         return nullptr;
     }
@@ -124,7 +125,7 @@ long get_number(long def)
         std::free(text);
         if (ok)
             return static_cast<int32_t>(static_cast<uint32_t>(value));
-        message("Must enter a number (or just hit return for default)", 4);
+        message("Must enter a number (or just hit return for default)", MSG_NOWAIT);
         out_newline();
     }
 }
@@ -133,6 +134,7 @@ filespec* GET_LIST()
 {
     filespec* head = nullptr;
     filespec** tail = &head;
+    list_out_of_memory = 0;
     for (;;) {
         out_text("Filespec: ");
         char* s = getname(13, 1);
@@ -146,8 +148,9 @@ filespec* GET_LIST()
         filespec* entry = new (std::nothrow) filespec{};
         if (!entry) {
             std::free(s);
-            message("Out of memory in GET_LIST", 1);
+            message("Out of memory in GET_LIST", MSG_BOTTOM);
             free_list(head);
+            list_out_of_memory = 1;
             return nullptr;
         }
         split_spec(s, entry->name, entry->ext);
@@ -198,17 +201,14 @@ int check_drive(const char* path)
         char letter = '?';
         HostDrive status = host_drive_status(path, &letter);
         if (status == DRIVE_ERROR) {
-            std::snprintf(work_buffer, WORK_BUFFER_SIZE,
-                          "Error reading drive %c:, is disk properly inserted?\n", letter);
-            message(work_buffer, 4);
+            message_f(MSG_NOWAIT, "Error reading drive %c:, is disk properly inserted?\n", letter);
             out_text("Hit Y to retry, N to cancel operation: ");
             if (yes_no(2))
                 continue;
             return 1;
         }
         if (status == DRIVE_INVALID) {
-            std::snprintf(work_buffer, WORK_BUFFER_SIZE, "Invalid drive mode letter %c:", letter);
-            message(work_buffer, 0);
+            message_f(MSG_PLAIN, "Invalid drive mode letter %c:", letter);
             return 1;
         }
         return 0;
@@ -275,7 +275,7 @@ char* complete_name(char* primary, char* secondary, const char* fallback, int fr
 int blank_in_name(const char* name)
 {
     if (std::strchr(name, ' ')) {
-        message("You don't really want a blank in the middle\nof the file name do you?", 2);
+        message("You don't really want a blank in the middle\nof the file name do you?", MSG_SILENT);
         return 1;
     }
     return 0;

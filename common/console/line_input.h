@@ -16,6 +16,9 @@ extern const unsigned char alt_letter[35];  // scan codes 10h..32h -> letter 1..
 char* getname(int size, int upper);  // malloc'd line, or null (empty, ESC, no memory)
 long get_number(long def);
 filespec* GET_LIST();
+// Set when the last list question (GET_LIST, or the search strings of the
+// selection) ran out of memory, so the caller can tell that from an empty answer.
+extern int list_out_of_memory;
 void free_list(filespec* list);
 void split_spec(const char* text, char* name, char* ext);
 int check_drive(const char* path);   // 0 ready, 1 given up or invalid

@@ -5,12 +5,14 @@
 // seek fail.
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -32,6 +34,7 @@ struct HostFile {
     bool ended = false;    // text mode met the Ctrl-Z
     std::string temp;      // replacing: the temporary written to ...
     std::string target;    // ... and the name it replaces at the close
+    int temp_slot = -1;    // the temporary's entry in the table of open ones
 };
 
 namespace {
@@ -81,44 +84,67 @@ bool parse_mode(const char* mode, Mode* m)
     return true;
 }
 
-// Temporaries of replacing files not yet closed or abandoned. A program
-// that ends while one is open (its keyboard input ended at a key wait, or a
-// fatal signal arrived) leaves none behind: they are removed at exit and by
-// the signal handlers. The handlers read this table, so it is plain memory
-// prepared beforehand: a slot's path is written before the slot is marked
-// used, and the mark is cleared before the path is given up.
+// Replacing files not yet closed or abandoned. A program that ends while
+// one is open leaves no temporary behind: they are removed at exit, and by
+// the fatal-signal handlers, which may only unlink names made beforehand.
+// So the names live in a fixed table of plain entries: a slot's name is
+// complete before `used` says so, and `used` is cleared only once the name
+// is gone (renamed into place or unlinked).
 struct TempSlot {
     volatile sig_atomic_t used;
-    char path[PATH_MAX];
+    char name[PATH_MAX];
 };
-constexpr int TEMP_SLOTS = 8;  // a program has at most two replacing files open at once
+// Far more than any program keeps open at once (one output each).
+constexpr int TEMP_SLOTS = 16;
 TempSlot temp_slots[TEMP_SLOTS];
-bool exit_hook_installed = false;
 
-void remove_at_exit() { host_remove_temporaries(); }
+void remove_temporaries() { host_remove_temporaries(); }
 
-void track(HostFile* f)
+// Makes the temporary beside `target` under a name of the table, with the
+// fatal signals held off between its creation and its entry, so that no
+// signal finds it made but not listed. Its descriptor, or -1 (errno set).
+int make_temporary(const std::string& dir, const std::string& base, int* slot)
 {
-    if (!exit_hook_installed) {
-        exit_hook_installed = true;
-        std::atexit(remove_at_exit);
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        std::atexit(remove_temporaries);
     }
-    if (f->temp.size() >= PATH_MAX)
-        return;
-    for (TempSlot& slot : temp_slots) {
-        if (!slot.used) {
-            std::memcpy(slot.path, f->temp.c_str(), f->temp.size() + 1);
-            slot.used = 1;
-            return;
-        }
+    std::string temp = dir + "." + base + ".XXXXXX";
+    if (temp.size() >= PATH_MAX) {
+        errno = ENAMETOOLONG;
+        return -1;
     }
+    int free_slot = -1;
+    for (int i = 0; i < TEMP_SLOTS && free_slot < 0; ++i)
+        if (!temp_slots[i].used)
+            free_slot = i;
+    if (free_slot < 0) {
+        errno = EMFILE;
+        return -1;
+    }
+    TempSlot& s = temp_slots[free_slot];
+    std::memcpy(s.name, temp.c_str(), temp.size() + 1);
+    sigset_t fatal, old;
+    sigemptyset(&fatal);
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT})
+        sigaddset(&fatal, sig);
+    sigprocmask(SIG_BLOCK, &fatal, &old);
+    int fd = mkstemp(s.name);
+    if (fd >= 0) {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        s.used = 1;
+    }
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    *slot = free_slot;
+    return fd;
 }
 
-void untrack(HostFile* f)
+// The temporary's name is gone: its slot may be used again.
+void release_temporary(int slot)
 {
-    for (TempSlot& slot : temp_slots)
-        if (slot.used && f->temp == slot.path)
-            slot.used = 0;
+    if (slot >= 0 && slot < TEMP_SLOTS)
+        temp_slots[slot].used = 0;
 }
 
 bool same_ignoring_case(const char* a, const char* b)
@@ -341,6 +367,10 @@ HostFile* host_create_replacing(const char* name, const char* mode)
         std::FILE* fp = std::fopen(target.c_str(), m.fopen_mode);
         return fp ? wrap(fp, m.text) : nullptr;
     }
+    // The rename would replace a file the user may not write; an open for
+    // writing refuses it, and so does this.
+    if (existed && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return nullptr;
     struct stat lst;
     if (existed && lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
         // Replace the file the link names and keep the link.
@@ -355,22 +385,31 @@ HostFile* host_create_replacing(const char* name, const char* mode)
         errno = EISDIR;
         return nullptr;
     }
-    std::string temp = dir + "." + base + ".XXXXXX";
-    int fd = mkstemp(temp.data());
+    int slot = -1;
+    int fd = make_temporary(dir, base, &slot);
     if (fd < 0)
         return nullptr;
+    const std::string temp = temp_slots[slot].name;
     fchmod(fd, existed ? (st.st_mode & 07777) : new_file_permissions());
     std::FILE* fp = fdopen(fd, m.plus ? "w+b" : "wb");
     if (!fp) {
         close(fd);
         unlink(temp.c_str());
+        release_temporary(slot);
         return nullptr;
     }
     HostFile* f = wrap(fp, m.text);
     f->temp = temp;
     f->target = target;
-    track(f);
+    f->temp_slot = slot;
     return f;
+}
+
+void host_remove_temporaries()
+{
+    for (TempSlot& s : temp_slots)
+        if (s.used)
+            unlink(s.name);
 }
 
 int host_getc(HostFile* f) { return f ? read_char(f) : EOF; }
@@ -529,7 +568,6 @@ int host_close(HostFile* f)
         if (host()->close_printer(f->fp) != 0)
             ok = false;
     } else if (!f->temp.empty()) {
-        untrack(f);
         // Into place only when every byte is on disk; otherwise the old file stays.
         if (std::fflush(f->fp) != 0 || std::ferror(f->fp))
             ok = false;
@@ -543,6 +581,7 @@ int host_close(HostFile* f)
             ok = false;
         if (!ok)
             unlink(f->temp.c_str());
+        release_temporary(f->temp_slot);
     } else if (std::fclose(f->fp) != 0) {
         ok = false;
     }
@@ -559,20 +598,11 @@ void host_abandon(HostFile* f)
     } else {
         std::fclose(f->fp);
         if (!f->temp.empty()) {
-            untrack(f);
             unlink(f->temp.c_str());
+            release_temporary(f->temp_slot);
         }
     }
     delete f;
-}
-
-void host_remove_temporaries()
-{
-    for (TempSlot& slot : temp_slots)
-        if (slot.used) {
-            unlink(slot.path);
-            slot.used = 0;
-        }
 }
 
 HostFile* host_stdout() { return &console_file; }
@@ -626,7 +656,8 @@ int host_keep_copy(const char* from, const char* to)
     std::string dest = directory_of(resolved_to) + given.substr(directory_of(given).size());
     // The file a symbolic link names, not the link: the old file must stay
     // under `to` when a new one replaces it under `from`.
-    if (!fault(host_faults.link) && linkat(AT_FDCWD, source.c_str(), AT_FDCWD, dest.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (!fault(host_faults.link) &&
+        linkat(AT_FDCWD, source.c_str(), AT_FDCWD, dest.c_str(), AT_SYMLINK_FOLLOW) == 0)
         return 0;
     HostFile* in = host_open(from, "rb");
     if (!in)

@@ -3,6 +3,7 @@
 // end of the program), the installed host and the free functions that reach
 // it, console output and the emulated device information of standard output.
 #include "common/host/host.h"
+#include "common/host/video_adapter.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -311,7 +312,13 @@ const char* host_getenv(const char* name) { return host()->getenv(name); }
 void host_setenv(const char* name, const char* value) { host()->setenv(name, value); }
 long host_memory_available() { return host()->memory_available(); }
 std::string host_current_dir() { return host()->current_dir(); }
-int host_run_shell() { return host()->run_shell(); }
+int host_run_shell()
+{
+    int result = host()->run_shell();
+    // The shell wrote over whatever the emulated screen showed.
+    host_video_forget();
+    return result;
+}
 
 void host_exit(int status)
 {

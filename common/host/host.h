@@ -118,7 +118,9 @@ struct HostFile;
 HostFile* host_open(const char* name, const char* mode);
 // Creates a file that replaces `name` only when host_close succeeds: the
 // bytes go to a temporary file in the same directory, renamed into place at
-// the close. mode is "wb" or "w+b".
+// the close. mode is "wb" or "w+b". An existing file the user may not write
+// is refused (as an open for writing would refuse it); a replaced file keeps
+// its mode.
 HostFile* host_create_replacing(const char* name, const char* mode);
 // The reader brings its own buffer: the file is read without another one in
 // between (DOS: the program gives the stream its buffer).
@@ -135,6 +137,9 @@ int host_flush(HostFile* f);
 bool host_error(HostFile* f);
 int host_close(HostFile* f);    // 0 on success; a replacing file is renamed into place
 void host_abandon(HostFile* f); // closes; a replacing file's temporary is removed
+// Removes the temporaries of every replacing file still open. Async-signal-
+// safe: the fatal-signal handlers call it, and so does the end of the program.
+void host_remove_temporaries();
 HostFile* host_stdout();        // standard output as a HostFile (never closed)
 HostFile* host_printer();       // the printer device PRN; null when it cannot be opened
 int host_remove(const char* name);
@@ -160,10 +165,6 @@ struct HostFaults {
 extern HostFaults host_faults;
 // Counts one open against host_faults.open: true when this one is to fail.
 bool host_fault_open();
-
-// Removes the temporaries of replacing files still open. Safe inside a
-// signal handler: the fatal signals call it before the program dies.
-void host_remove_temporaries();
 
 // The emulated video adapter of the direct video modes draws itself into the
 // terminal through this hook, called before every wait for a key and before

@@ -15,6 +15,8 @@
 //                                           Linux console's ESC [ [ A..E for F1-F5)
 //   ESC [ 15~ 17~ 18~ 19~ 20~ 21~           F5-F10
 //   ESC letter                              Alt+letter
+//   Ctrl-Z 1Ah                              no key: it suspends the program
+//                                           (the terminal driver sends SIGTSTP)
 //
 // Modifier parameters (ESC [ 1 ; 5 A) are ignored: the plain key is given.
 #include <cctype>
@@ -24,6 +26,7 @@
 namespace {
 
 constexpr unsigned char ESC = 0x1B;
+constexpr unsigned char CTRL_Z = 0x1A;
 
 // Longest sequence waited for: a terminal's keys are far shorter, so a run
 // this long without a final byte is garbage and is dropped.
@@ -150,6 +153,8 @@ std::size_t decode_key(const unsigned char* bytes, std::size_t len, bool complet
             *key = KEY_ENTER;
         else if (b0 == 0x7F || b0 == 0x08)
             *key = KEY_BACKSPACE;
+        else if (b0 == CTRL_Z)
+            *key = 0;  // never a key, also when it comes through a pipe
         else
             *key = b0;  // a NUL gives 0: no key
         return 1;

@@ -13,6 +13,7 @@
 #include "common/console/console.h"
 #include "tests/support/db_builder.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/state.h"
 #include "tests/support/screen_model.h"
 
 namespace {
@@ -23,10 +24,7 @@ protected:
 
     void SetUp() override
     {
-        config.max_files = 20;
-        config.max_subdirs = 6;
-        config.max_volumes = 4;
-        ASSERT_EQ(allocfdk(), 0);
+        ASSERT_EQ(tables_at_limits(20, 6, 4), 0);
     }
 
     // Loads `bytes` as DB.DIR without a name prompt, answering every
@@ -106,19 +104,13 @@ TEST_F(LoaderTest, Release1HasNoCategories)
 
 TEST_F(LoaderTest, CountsAtTheLimitsLoadAndOneMoreIsRefused)
 {
-    config.max_volumes = 2;
-    config.max_subdirs = 2;
-    config.max_files = 5;
-    ASSERT_EQ(allocfdk(), 0);
+    ASSERT_EQ(tables_at_limits(5, 2, 2), 0);
     load(two_volumes().bytes());
     EXPECT_EQ(nf, 5u);
 
     struct Case { unsigned files, subdirs, volumes; };
     for (Case c : {Case{4, 2, 2}, Case{5, 1, 2}, Case{5, 2, 1}}) {
-        config.max_files = static_cast<uint16_t>(c.files);
-        config.max_subdirs = static_cast<uint16_t>(c.subdirs);
-        config.max_volumes = static_cast<uint16_t>(c.volumes);
-        ASSERT_EQ(allocfdk(), 0);
+        ASSERT_EQ(tables_at_limits(c.files, c.subdirs, c.volumes), 0);
         ScreenModel screen;
         screen.feed(load(two_volumes().bytes(), 1));
         EXPECT_NE(screen.text().find("Database too large, has 5 files, 2 subdirectories, 2 disks"),
@@ -195,8 +187,8 @@ TEST_F(LoaderTest, DamagedFilesReportTheirPositions)
     std::size_t files_at = db.file_offset(0);
     const Damage cases[] = {
         {"no more than a byte", 1, "Error reading database, nv, ns, nf = -1, -1, -1.", ""},
-        {"in the counts", 17, "Error reading database, nv, ns, nf = -1, -1, -1.", ""},
-        {"in the second volume", 9 + 5 + 6 + 30, "Error reading database, nv, ns, nf = 1, -1, -1.",
+        {"in the counts", db.counts_offset(1) + 1, "Error reading database, nv, ns, nf = -1, -1, -1.", ""},
+        {"in the second volume", db.volume_offset(1) + 4, "Error reading database, nv, ns, nf = 1, -1, -1.",
          ""},
         {"in the second subdirectory", files_at - 3, "Error reading database, nv, ns, nf = 1, 0, -1.",
          ""},
@@ -226,7 +218,7 @@ TEST_F(LoaderTest, CommentMarkerFFIsEndOfFile)
 {
     DbBuilder db = two_volumes();
     std::string bytes = db.bytes();
-    bytes[db.file_offset(0) + 25] = '\xFF';
+    bytes[db.file_offset(0) + DbBuilder::RECORD_BYTES] = '\xFF';  // the comment marker
     std::string out = load(bytes, 1);
     EXPECT_NE(out.find("Error reading database, nv, ns, nf = 1, 1, 0."), std::string::npos);
     expect_empty();

@@ -15,16 +15,16 @@
 
 namespace {
 
-// Reads `bytes` twice, with the buffered reader and with host_getc,
-// fgetline and getword, in the same random order of calls, and compares
-// every result.
-void compare_readers(FakeHost& fake, const std::string& bytes, unsigned seed)
+// Reads `bytes` twice, with the buffered reader (in blocks of `block`
+// bytes) and with host_getc, fgetline and getword, in the same random order
+// of calls, and compares every result.
+void compare_readers(FakeHost& fake, const std::string& bytes, unsigned seed, std::size_t block)
 {
     fake.write_file("R.DIR", bytes);
     HostFile* a = host_open(fake.path("R.DIR").c_str(), "rb");
     HostFile* b = host_open(fake.path("R.DIR").c_str(), "rb");
     ASSERT_TRUE(a && b);
-    RecordReader reader(a);
+    RecordReader reader(a, block);
     std::mt19937 rng(seed);
     for (int step = 0; step < 200000; ++step) {
         int op = static_cast<int>(rng() % 5);
@@ -104,8 +104,11 @@ TEST(RecordReader, ReadsWhatTheLineReaderReads)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (unsigned seed = 1; seed <= 5; ++seed)
-            compare_readers(fake, c.bytes, seed);
+        // Small blocks put many boundaries inside lines, words and records;
+        // the loader's own block size is the one every program reads with.
+        for (std::size_t block : {std::size_t{4096}, RecordReader::READ_BLOCK})
+            for (unsigned seed = 1; seed <= 5; ++seed)
+                compare_readers(fake, c.bytes, seed, block);
     }
 }
 

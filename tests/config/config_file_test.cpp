@@ -1,12 +1,16 @@
 // The configuration file: byte-exact writing, reading every field back, the
 // damaged files and what they leave in the record, and saves that fail.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "common/config/config_file.h"
 #include "tests/config/config_fixture.h"
 #include "tests/support/db_builder.h"
+#include "tests/support/ordinary_user.h"
 
 namespace {
 
@@ -440,13 +444,15 @@ TEST_F(ConfigTest, FailedSaveKeepsThePreviousFile)
         const char* what;
         HostFaults faults;
         const char* message;
+        bool read_only = false;  // the file is one the user may not write
     };
     const Case cases[] = {
-        {"open", {1, 0, 0, 0, 0}, "Unable to open %s, configuration info not saved"},
-        {"first write", {0, 1, 0, 0, 0}, "Error writing configuration file"},
-        {"a later write", {0, 30, 0, 0, 0}, "Error writing configuration file"},
-        {"rename into place", {0, 0, 1, 0, 0}, "Error writing configuration file"},
-        {"close", {0, 0, 0, 1, 0}, "Error writing configuration file"},
+        {"open", {.open = 1}, "Unable to open %s, configuration info not saved"},
+        {"read-only file", {}, "Unable to open %s, configuration info not saved", true},
+        {"first write", {.write = 1}, "Error writing configuration file"},
+        {"a later write", {.write = 30}, "Error writing configuration file"},
+        {"rename into place", {.rename = 1}, "Error writing configuration file"},
+        {"close", {.close = 1}, "Error writing configuration file"},
     };
     const std::string old = ConfigBuilder().limits(10, 20, 30).bytes();
     for (const Case& c : cases) {
@@ -456,7 +462,13 @@ TEST_F(ConfigTest, FailedSaveKeepsThePreviousFile)
         fake.clear_output();
         fake.type(" ");
         host_faults = c.faults;
-        putconf(cnf().c_str());
+        chmod(cnf().c_str(), c.read_only ? 0444 : 0644);
+        {
+            std::optional<AsOrdinaryUser> user;
+            if (c.read_only)
+                user.emplace(fake.cwd);
+            putconf(cnf().c_str());
+        }
         host_faults = HostFaults{};
         EXPECT_EQ(fake.keys_left(), 0u);
         char expected[600];

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/config/configuration.h"
+#include "common/config/setconf.h"
 #include "common/config/macros.h"
 #include "common/console/console.h"
 #include "common/console/line_input.h"

@@ -183,9 +183,13 @@ TEST(Messages, HowBitsDecidePlaceBellAndWait)
         bool hit_any_key;
     };
     const Case cases[] = {
-        {0, 1, true, 1, 2, true},   {1, 1, true, 24, 24, true}, {2, 1, false, 1, 2, true},
-        {3, 1, false, 24, 24, true}, {4, 0, true, 1, 1, false}, {6, 0, false, 1, 1, false},
-        {12, 0, true, 0, 0, false},
+        {MSG_PLAIN, 1, true, 1, 2, true},
+        {MSG_BOTTOM, 1, true, 24, 24, true},
+        {MSG_SILENT, 1, false, 1, 2, true},
+        {MSG_BOTTOM | MSG_SILENT, 1, false, 24, 24, true},
+        {MSG_NOWAIT, 0, true, 1, 1, false},
+        {MSG_SILENT | MSG_NOWAIT, 0, false, 1, 1, false},
+        {MSG_NOWAIT | MSG_CONTINUE, 0, true, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -210,11 +214,11 @@ TEST(Messages, CtrlCAtTheKeyWaitRequestsAStop)
 {
     FakeHost fake;
     fake.keys({3});
-    message("Stop?", 2);
+    message("Stop?", MSG_SILENT);
     EXPECT_EQ(stop_requested, 1);
     stop_requested = 0;
     fake.keys({'x'});
-    message("Go on", 2);
+    message("Go on", MSG_SILENT);
     EXPECT_EQ(stop_requested, 0);
 }
 
@@ -222,7 +226,7 @@ TEST(Messages, WhatDiscardsTypeAhead)
 {
     FakeHost fake;
     fake.type("abc");
-    what(4);
+    what(MSG_NOWAIT);
     EXPECT_EQ(fake.keys_left(), 0u);
     EXPECT_NE(screen_of(fake).find("What?"), std::string::npos);
 }

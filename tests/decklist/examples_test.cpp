@@ -20,7 +20,9 @@
 #include "common/config/configuration.h"
 #include "common/config/macros.h"
 #include "common/console/line_input.h"
+#include "tests/support/db_builder.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/state.h"
 
 namespace {
 
@@ -28,12 +30,6 @@ std::string source_file(const std::string& relative)
 {
     const char* root = std::getenv("FDK_SOURCE");
     return std::string(root ? root : ".") + "/" + relative;
-}
-
-std::string read_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // ------------------------------------------------ an independent strict reader
@@ -130,8 +126,13 @@ private:
     }
     unsigned word()
     {
-        unsigned lo = static_cast<unsigned>(byte());
-        return lo | static_cast<unsigned>(byte()) << 8;
+        if (b_.size() - pos_ < 2) {
+            pos_ = b_.size();
+            ok_ = false;
+            return 0;
+        }
+        pos_ += 2;
+        return word_at(b_, pos_ - 2);
     }
     uint32_t dword()
     {
@@ -325,7 +326,7 @@ TEST(ExamplesTest, CommittedFilesAreWhatTheGeneratorWrites)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string committed = read_bytes(source_file(c.file));
+        const std::string committed = slurp(source_file(c.file));
         ASSERT_FALSE(committed.empty()) << "missing; FDK_SOURCE=" << std::getenv("FDK_SOURCE");
         EXPECT_EQ(committed.size(), c.bytes.size());
         EXPECT_TRUE(committed == c.bytes) << "regenerate with fdkgen --sample / --config";
@@ -334,7 +335,7 @@ TEST(ExamplesTest, CommittedFilesAreWhatTheGeneratorWrites)
 
 TEST(ExamplesTest, SampleIsASoundCatalogueWithEveryKindOfEntry)
 {
-    const Parsed p = parse_sound(read_bytes(source_file("examples/SAMPLE.DIR")));
+    const Parsed p = parse_sound(slurp(source_file("examples/SAMPLE.DIR")));
     EXPECT_EQ(p.version, "3.00");
     EXPECT_GE(p.vols.size(), 10u);
     EXPECT_LE(p.vols.size(), 14u);
@@ -386,11 +387,8 @@ protected:
 TEST_F(ExamplesLoadTest, SampleLoadsThroughTheSuitesLoader)
 {
     const std::string path = source_file("examples/SAMPLE.DIR");
-    const Parsed p = parse_sound(read_bytes(path));
-    config.max_files = 3000;
-    config.max_subdirs = 600;
-    config.max_volumes = 300;
-    ASSERT_EQ(allocfdk(), 0);
+    const Parsed p = parse_sound(slurp(path));
+    ASSERT_EQ(tables_at_limits(3000, 600, 300), 0);
     database_name = strdup(path.c_str());
     name_given = 1;
     getfdk();

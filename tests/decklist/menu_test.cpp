@@ -5,13 +5,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/catalogue/catalogue.h"
 #include "common/config/configuration.h"
 #include "common/console/console.h"
 #include "decklist/menu.h"
+#include "decklist/output.h"
+#include "decklist/printdef.h"
+#include "decklist/sort.h"
 #include "tests/support/db_builder.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/state.h"
 #include "tests/support/screen_model.h"
 
 namespace {
@@ -22,10 +27,7 @@ protected:
 
     void SetUp() override
     {
-        config.max_files = 100;
-        config.max_subdirs = 10;
-        config.max_volumes = 10;
-        ASSERT_EQ(allocfdk(), 0);
+        ASSERT_EQ(tables_at_limits(100, 10, 10), 0);
         database_name = strdup(fake.path("FILEDECK.DIR").c_str());
     }
 
@@ -166,6 +168,105 @@ TEST_F(MenuTest, PushToDosRunsTheShellAndReportsAFailure)
     before_quit("s ");
     EXPECT_EQ(fake.shell_runs, 2);
     EXPECT_NE(fake.output().find("Unable to load COMMAND.COM"), std::string::npos);
+}
+
+// The print commands run their dialogues in order (printer definition,
+// selection, sort, destination) and, until the printing itself is built,
+// end with a note; ESC at any step returns to the menu with nothing open.
+TEST_F(MenuTest, PrintCommandsRunTheirDialoguesInOrder)
+{
+    load_sample();
+    fake.write_file("FDKPRINT.DEF",
+                    "comment\n----\nname\nTest printer\nid\n\n"
+                    "d\n\nd\n\nd\n\nd\n\\F\nd\n1\nd\n3\nd\n24\nd\n3\nd\n6\nd\n5\nd\n5\nd\n70\nd\n60\n"
+                    "d\n\\F\nd\n|\nd\n-\nd\n+\nd\n+\nd\n+\nd\n+\n");
+    fake.env["FDKPRINT"] = fake.path("FDKPRINT.DEF");
+    struct Case {
+        const char* what;
+        const char* typed;
+        std::vector<const char*> steps;  // on the screen, in this order
+    };
+    const char* const PRINTDEF = "Name of printer configuration file (default ";
+    const char* const SELECT = "Enter list of desired options, 0 or RETURN for all files, ESC to abort:";
+    const char* const DISKS = "Enter list of desired options, 0 or RETURN for all disks, ESC to abort";
+    const char* const SORT = "Enter list of options separated by commas, RETURN for unsorted, ESC to abort:";
+    const char* const DEST = "Output to Printer, Screen or Disk (P/S/D)? ";
+    const Case cases[] = {
+        {"listing to the screen", "3\r\r\rS ",
+         {PRINTDEF, "Configured for Test printer", SELECT, "2 files match selection criteria", SORT, DEST,
+          "Column printing: not available in this version yet"}},
+        {"listing, ESC at the printer definition", "3\x1b", {PRINTDEF, "*** Command aborted ***"}},
+        {"listing, ESC at the selection", "3\r\x1b", {PRINTDEF, SELECT, "*** Command aborted ***"}},
+        {"listing, ESC at the sort", "3\r\r\x1b", {SELECT, SORT, "*** Command aborted ***"}},
+        {"listing, ESC at the destination", "3\r\r\r\x1b", {SORT, DEST}},
+        {"listing, ESC at the file name", "3\r\r\rD\x1b", {DEST, "Enter disk file name: ", "*** Command aborted ***"}},
+        {"backup report", "b\rwork\r\rS ",
+         {"How many columns? : 2", "Enter name (no wildcards) of disk to check for backups: ", SELECT,
+          DEST, "The backup report: not available in this version yet"}},
+        {"backup report, unknown disk", "b3\rNONE\r ", {"Disk not found in database"}},
+        {"covers", "c\r\r\r\rS ",
+         {PRINTDEF, "How many columns for disk covers? : 2", DISKS, SORT, "3,4,", "Sorting...", DEST,
+          "Disk covers: not available in this version yet"}},
+        {"covers, ESC at the columns", "c\r\x1b", {"How many columns for disk covers? ", "*** Command aborted ***"}},
+        {"covers, ESC at the disks", "c\r\r\x1b", {DISKS, "*** Command aborted ***"}},
+        {"labels", "l\r\rS ", {PRINTDEF, DISKS, DEST, "Disk labels: not available in this version yet"}},
+        {"labels, ESC at the destination", "l\r\r\x1b", {DISKS, DEST}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        printer_loaded = 0;
+        fake.clear_output();
+        ScreenModel s = before_quit(c.typed);
+        EXPECT_EQ(fake.keys_left(), 0u);
+        std::string out = fake.output();
+        std::size_t at = 0;
+        for (const char* step : c.steps) {
+            std::size_t found = out.find(step, at);
+            EXPECT_NE(found, std::string::npos) << "missing or out of order: " << step << "\n" << out;
+            if (found != std::string::npos)
+                at = found;
+        }
+        // Back at the menu's prompt (drawn again, or under the dialogue's last
+        // words when the printer definition was not read), with standard
+        // output as the output.
+        std::size_t drawn = out.rfind("Enter option 1-9,B,C,D,G,L,O,Q,R,S,V,X: ");
+        std::size_t kept = out.rfind("\033[8;41H");
+        EXPECT_TRUE((drawn != std::string::npos && drawn > at) || (kept != std::string::npos && kept > at))
+            << out;
+        EXPECT_EQ(out_file, host_stdout());
+    }
+    EXPECT_FALSE(fake.exists("PRN.OUT"));
+}
+
+TEST_F(MenuTest, PrinterDefinitionOnceThenOnlyAfterR)
+{
+    load_sample();
+    fake.env["FDKPRINT"] = fake.path("MISSING.DEF");
+    // A definition that cannot be read leaves its message under the prompt.
+    ScreenModel s = before_quit("1\r");
+    EXPECT_TRUE(s.contains("File " + fake.path("MISSING.DEF") + " not found")) << s.text();
+    EXPECT_EQ(printer_loaded, 0);
+
+    fake.write_file("MISSING.DEF", "c\n----\nname\nReread\nid\n\n" + std::string(20, 'd') + "\n");
+    fake.clear_output();
+    s = before_quit("r\r");
+    EXPECT_TRUE(s.contains("Error reading printer 1,2,... init field from printer config file"));
+
+    fake.write_file("MISSING.DEF",
+                    "c\n----\nname\nReread\nid\n\n" + [] {
+                        std::string v;
+                        for (int i = 0; i < 20; ++i)
+                            v += "d\n1\n";
+                        return v;
+                    }());
+    fake.clear_output();
+    s = before_quit("r\r");
+    EXPECT_TRUE(s.contains("Configured for Reread")) << s.text();
+    EXPECT_EQ(printer_loaded, 1);
+    // Loaded: a listing does not ask again.
+    fake.clear_output();
+    before_quit("1\x1b");
+    EXPECT_EQ(fake.output().find("Name of printer configuration file"), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // answers, the merged file compared byte for byte with a hand-built one.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "deckmerge/merge.h"
 #include "tests/support/db_builder.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -98,14 +101,13 @@ TEST(Merge, MergesTwoDatabasesByteForByte)
 
     // The cases by name: a second-input file of its subdirectory 2 now has
     // parent 4, one in the root keeps 0, a member of its file 3 points to 13.
-    auto word = [&](std::size_t at) {
-        return static_cast<unsigned>(static_cast<unsigned char>(got.at(at)) |
-                                     static_cast<unsigned char>(got.at(at + 1)) << 8);
+    auto word = [&](std::size_t file, std::size_t field) {
+        return word_at(got, want.file_offset(file) + field);
     };
-    EXPECT_EQ(word(want.file_offset(16) + 23), 4u);   // CHESS
-    EXPECT_EQ(word(want.file_offset(18) + 23), 0u);   // AUTOEXEC
-    EXPECT_EQ(word(want.file_offset(14) + 23), 13u);  // X, in TOOLS.ARC
-    EXPECT_EQ(word(want.file_offset(14) + 21), LIBRARY_MEMBER | 2u);
+    EXPECT_EQ(word(16, DbBuilder::PARENT_WORD), 4u);   // CHESS
+    EXPECT_EQ(word(18, DbBuilder::PARENT_WORD), 0u);   // AUTOEXEC
+    EXPECT_EQ(word(14, DbBuilder::PARENT_WORD), 13u);  // X, in TOOLS.ARC
+    EXPECT_EQ(word(14, DbBuilder::VOLUME_WORD), LIBRARY_MEMBER | 2u);
 }
 
 // Any marker other than a blank comes out as "C"; a blank stays a blank.
@@ -351,6 +353,27 @@ TEST(Merge, ExistingOutputNeedsConsent)
     }
 }
 
+// An existing output the user may not write is not replaced, even with
+// consent: the open fails as it would for writing, and the file stays.
+TEST(Merge, ReadOnlyOutputIsNotReplaced)
+{
+    Scene s(DbBuilder().volume("A").bytes(), DbBuilder().volume("B").bytes());
+    s.fake.write_file("OUT.DIR", "old contents");
+    ASSERT_EQ(chmod(s.fake.path("OUT.DIR").c_str(), 0444), 0);
+    s.fake.keys({'y', ' '});
+    int status;
+    {
+        AsOrdinaryUser user(s.fake.cwd);
+        status = merge(ALL_ARGS);
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(s.fake.keys_left(), 0u);
+    EXPECT_NE(console_text(s.fake).find("Can't open output file " + s.fake.path("OUT.DIR")),
+              std::string::npos)
+        << console_text(s.fake);
+    EXPECT_EQ(s.fake.read_file("OUT.DIR"), "old contents");
+}
+
 // Counts the format cannot hold: 32768 volumes or more (bit 15 marks library
 // members), and subdirectory or file counts of FFFFh (which every reader
 // takes for the end of the file) are refused before the output is created.
@@ -443,9 +466,9 @@ TEST(Merge, OutputFailures)
         const char* text;
     };
     const Case cases[] = {
-        {"first write", input("A"), {0, 1, 0, 0, 0}, "Error writing output file"},
-        {"a later write", big.bytes(), {0, 2, 0, 0, 0}, "Error writing output file"},
-        {"rename into place", input("A"), {0, 0, 1, 0, 0}, "Error closing output file"},
+        {"first write", input("A"), {.write = 1}, "Error writing output file"},
+        {"a later write", big.bytes(), {.write = 2}, "Error writing output file"},
+        {"rename into place", input("A"), {.rename = 1}, "Error closing output file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -44,10 +44,7 @@ TEST_F(MergePipe, EverythingFromTheCommandLine)
     Workdir w;
     EXPECT_EQ(w.run("'*' A B OUT - -", ""), 0) << slurp(w.dir + "err");
     EXPECT_EQ(slurp(w.dir + "OUT.DIR"), merged(nullptr));
-    std::string out = slurp(w.dir + "out");
-    ASSERT_GE(out.size(), 11u);
-    EXPECT_EQ(out.substr(out.size() - 11), "** Done **\n");
-    EXPECT_EQ(slurp(w.dir + "err"), "");
+    w.expect_done();
 }
 
 TEST_F(MergePipe, AnswersFromAPipe)

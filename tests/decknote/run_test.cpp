@@ -189,9 +189,9 @@ TEST(DecknoteRun, OutOfMemoryStopsThePassAndStillSaves)
     Scene s;
     s.fake.write_file("NOTES.TXT",
                       "README   TXT Stored\n"
-                      "CHESS    EXE Runs out on the second disk\n"
+                      "CHESS    EXE Runs out of memory\n"
                       "TREE     COM Never read\n");
-    import_copy_fault = 3;  // README's comment, CHESS's first, then CHESS's second fails
+    import_copy_fault = 2;  // README's comment is copied, CHESS's first copy fails
     s.fake.type("N\r\r\rY\r" " " "\r");
     EXPECT_EQ(note({"*", "IN", s.fake.path("NOTES.TXT")}), 0);
     EXPECT_EQ(s.fake.keys_left(), 0u);
@@ -199,14 +199,14 @@ TEST(DecknoteRun, OutOfMemoryStopsThePassAndStillSaves)
     std::size_t oom = out.find("Out of memory in apply_line");
     ASSERT_NE(oom, std::string::npos);
     std::size_t report = out.find("\n\n2 input lines\n2 appeared to have a filename and comment\n"
-                                  "2 different comments added to 2 database entries\n", oom);
+                                  "1 different comments added to 1 database entries\n", oom);
     EXPECT_NE(report, std::string::npos) << out;
     EXPECT_EQ(out.find("another pass"), std::string::npos);
     EXPECT_NE(out.find("Ready", report), std::string::npos);
     DbBuilder want;
     want.version(FDK_VERSION)
         .volume("ONE").volume("TWO").volume("THREE")
-        .file("CHESS", "EXE", 1, 2, 300, 0, 0, "Runs out on the second disk")
+        .file("CHESS", "EXE", 1, 2, 300, 0, 0, "an old comment")
         .file("README", "TXT", 1, 2, 10, 0, 0, "Stored")
         .file("CHESS", "EXE", 1, 2, 300, 1, 0, "Plays chess")
         .file("TREE", "COM", 1, 2, 20, 1, 0, nullptr, "Keep")

@@ -42,10 +42,7 @@ TEST_F(TagPipe, InputFromTheCommandLineOutputPiped)
     Workdir w;
     EXPECT_EQ(w.run("'*' IN", "OUT\r"), 0) << slurp(w.dir + "err");
     EXPECT_EQ(slurp(w.dir + "OUT.DIR"), tagged());
-    std::string out = slurp(w.dir + "out");
-    ASSERT_GE(out.size(), 11u);
-    EXPECT_EQ(out.substr(out.size() - 11), "** Done **\n");
-    EXPECT_EQ(slurp(w.dir + "err"), "");
+    w.expect_done();
 }
 
 TEST_F(TagPipe, AllAnswersPiped)

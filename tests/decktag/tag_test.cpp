@@ -184,12 +184,11 @@ TEST(Tag, HeaderCountIsPatched)
     std::string head = "FILEDECK\n" FDK_VERSION "\n";
     ASSERT_GT(got.size(), head.size() + 6);
     EXPECT_EQ(got.substr(0, head.size()), head);
-    auto word = [&](std::size_t at) {
-        return static_cast<unsigned char>(got[at]) | static_cast<unsigned char>(got[at + 1]) << 8;
-    };
-    EXPECT_EQ(word(head.size()), 2);
-    EXPECT_EQ(word(head.size() + 2), 1);
-    EXPECT_EQ(word(head.size() + 4), 102);
+    const DbBuilder written = DbBuilder().version(FDK_VERSION);
+    auto word = [&](int k) { return static_cast<int>(word_at(got, written.counts_offset(k))); };
+    EXPECT_EQ(word(0), 2);
+    EXPECT_EQ(word(1), 1);
+    EXPECT_EQ(word(2), 102);
     EXPECT_NE(console_text(s.fake).find("100 files"), std::string::npos);
 }
 
@@ -290,7 +289,7 @@ TEST(Tag, FailuresEndWithStatusOneAndNoOutput)
 {
     DbBuilder good;
     good.volume("WORK").file("F", "TXT").file("G", "TXT", 0, 0, 0, 0, 0, "comment", nullptr);
-    const std::string cut = good.bytes().substr(0, good.file_offset(1) + 30);
+    const std::string cut = good.bytes().substr(0, good.file_offset(1) + DbBuilder::RECORD_BYTES + 5);
     DbBuilder big = more_than_one_block(D, T);
     struct Case {
         const char* name;
@@ -309,12 +308,12 @@ TEST(Tag, FailuresEndWithStatusOneAndNoOutput)
          header_only},
         {"read error in the files", cut, {}, {"Error reading input file"}},
         {"read error in the header", "FILEDECK\n3.00\n\x01", {}, {"Error reading input file"}, header_only},
-        {"write error", good.bytes(), {0, 1, 0, 0, 0}, {"Error writing output file"}},
-        {"later write error", big.bytes(), {0, 2, 0, 0, 0}, {"Error writing output file"}},
-        {"write of the patched count", good.bytes(), {0, 2, 0, 0, 0}, {"Error writing output file"}},
-        {"positioning", good.bytes(), {0, 0, 0, 0, 1},
+        {"write error", good.bytes(), {.write = 1}, {"Error writing output file"}},
+        {"later write error", big.bytes(), {.write = 2}, {"Error writing output file"}},
+        {"write of the patched count", good.bytes(), {.write = 2}, {"Error writing output file"}},
+        {"positioning", good.bytes(), {.seek = 1},
          {"Error positioning to patch number of files", "Error writing output file"}},
-        {"rename into place", good.bytes(), {0, 0, 1, 0, 0}, {"Error closing output file"}},
+        {"rename into place", good.bytes(), {.rename = 1}, {"Error closing output file"}},
         {"too many files", DbBuilder().volume("W").file("F", "TXT").counts(1, 1, 65534).bytes(), {},
          {"Too many files: the .ID entries would take the database past 65534 files"}},
         {"one entry fits", DbBuilder().volume("W").file("F", "TXT").counts(1, 1, 65533).bytes(), {},

@@ -3,37 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/support/pty_driver.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 constexpr int WAIT = 15000;
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // A working directory holding a copy of the sample catalogue.
 struct Workdir {
-    std::string dir;
+    TempDir tmp{"fdk-e2e"};
+    std::string dir = tmp.dir();
     Workdir()
     {
-        char tmpl[] = "/tmp/fdk-e2e-XXXXXX";
-        dir = mkdtemp(tmpl);
-        for (const char* name : {"FILEDECK.CNF", "SAMPLE.DIR"}) {
-            std::ofstream out(dir + "/" + name, std::ios::binary);
-            out << slurp(PtyDriver::source(std::string("examples/") + name));
-        }
+        for (const char* name : {"FILEDECK.CNF", "SAMPLE.DIR"})
+            spit(dir + name, slurp(PtyDriver::source(std::string("examples/") + name)));
     }
-    ~Workdir() { std::system(("rm -rf " + dir).c_str()); }
 };
 
 TEST(DecklistE2E, MenuStatisticsLoadAndQuit)
@@ -93,7 +80,7 @@ TEST(DecklistE2E, ColourAdapterLooksLikeDosCalls)
     const char* modes[2] = {"D", "C"};
     for (int i = 0; i < 2; ++i) {
         Workdir w;
-        std::remove((w.dir + "/FILEDECK.CNF").c_str());
+        std::remove((w.dir + "FILEDECK.CNF").c_str());
         PtyDriver p;
         ASSERT_TRUE(p.start(PtyDriver::program("decklist"), {"*", "SAMPLE.DIR"},
                             {{"FDKICNF", "FILEDECK.CNF"}, {"FDKDISP", modes[i]}}, w.dir));
@@ -108,7 +95,10 @@ TEST(DecklistE2E, ColourAdapterLooksLikeDosCalls)
         ASSERT_TRUE(p.wait_for("Do you want to save configuration info? ", WAIT)) << p.screen().text();
         p.send("n");
         ASSERT_TRUE(p.wait_for("Enter option 1-9,B,C,D,G,L,O,Q,R,S,V,X: ", WAIT)) << p.screen().text();
-        p.wait_for("\x01 settle", 500);  // the rest of the drawing may still be on its way
+        // The menu is whole once the cursor waits for the key after the prompt.
+        ASSERT_TRUE(p.wait_until([](const ScreenModel& s) { return s.cursor_row() == 7 && s.cursor_col() == 40; },
+                                 WAIT))
+            << p.screen().text();
         screens[i] = p.screen().text();
         EXPECT_EQ(p.screen().attr(21, 0), 0x0F) << modes[i];  // the highlighted "1"
         p.send("\x11");

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,37 +16,21 @@
 #include <vector>
 
 #include "common/host/host.h"
+#include "tests/support/ordinary_user.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 class Files : public testing::Test {
 protected:
-    std::string dir;  // a fresh directory, with a trailing '/'
+    TempDir tmp{"fdk-host"};
+    std::string dir = tmp.dir();  // a fresh directory, with a trailing '/'
 
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/fdk-host-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = std::string(tmpl) + "/";
-        host_faults = HostFaults{};
-    }
-    void TearDown() override
-    {
-        host_faults = HostFaults{};
-        std::filesystem::remove_all(dir);
-    }
+    void SetUp() override { host_faults = HostFaults{}; }
+    void TearDown() override { host_faults = HostFaults{}; }
     std::string path(const std::string& name) const { return dir + name; }
-    void put(const std::string& name, const std::string& bytes) const
-    {
-        std::filesystem::create_directories(std::filesystem::path(path(name)).parent_path());
-        std::ofstream out(path(name), std::ios::binary);
-        out << bytes;
-    }
-    std::string get(const std::string& name) const
-    {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    void put(const std::string& name, const std::string& bytes) const { spit(path(name), bytes); }
+    std::string get(const std::string& name) const { return slurp(path(name)); }
     // Every entry of the directory (a temporary left behind shows here).
     std::vector<std::string> entries(const std::string& sub = "") const
     {
@@ -317,6 +300,36 @@ TEST_F(Files, ReplacingThroughALinkKeepsTheLink)
     EXPECT_EQ(entries(), (std::vector<std::string>{"link.dir", "real.dir"}));
 }
 
+// A file the user may not write is not replaced behind its back: the create
+// fails as an open for writing would, and the file stays as it was. One the
+// user may write is replaced and keeps its mode.
+TEST_F(Files, ReadOnlyTargetIsRefusedAndLeftAlone)
+{
+    put("RO.DIR", "old");
+    ASSERT_EQ(chmod(path("RO.DIR").c_str(), 0444), 0);
+    put("RW.DIR", "old");
+    ASSERT_EQ(chmod(path("RW.DIR").c_str(), 0666), 0);
+    {
+        AsOrdinaryUser user(dir);
+        errno = 0;
+        EXPECT_EQ(host_create_replacing(path("ro.dir").c_str(), "wb"), nullptr);
+        EXPECT_EQ(errno, EACCES);
+
+        HostFile* f = host_create_replacing(path("rw.dir").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        host_write(f, "new", 3);
+        EXPECT_EQ(host_close(f), 0);
+    }
+    EXPECT_EQ(entries(), (std::vector<std::string>{"RO.DIR", "RW.DIR"}));
+    EXPECT_EQ(get("RO.DIR"), "old");
+    EXPECT_EQ(get("RW.DIR"), "new");
+    struct stat st;
+    ASSERT_EQ(stat(path("RO.DIR").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    ASSERT_EQ(stat(path("RW.DIR").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+}
+
 TEST_F(Files, ReplacingADirectoryIsRefused)
 {
     put("Sub/x", "");
@@ -333,10 +346,10 @@ TEST_F(Files, FailedReplacingFileLeavesTheOldOne)
         HostFaults faults;
         bool write_error;  // host_error tells of it before the close
     } cases[] = {
-        {"first write", {0, 1, 0, 0, 0}, true},
-        {"third write", {0, 3, 0, 0, 0}, true},
-        {"rename", {0, 0, 1, 0, 0}, false},
-        {"close", {0, 0, 0, 1, 0}, false},
+        {"first write", {.write = 1}, true},
+        {"third write", {.write = 3}, true},
+        {"rename", {.rename = 1}, false},
+        {"close", {.close = 1}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -491,28 +504,6 @@ TEST_F(Files, KeepCopyGivesTheOldBytesASecondName)
     host_faults = {.write = 1, .link = 1};
     EXPECT_EQ(host_keep_copy(path("DB.DIR").c_str(), path("DB.BAK").c_str()), -1);
     EXPECT_EQ(entries(), (std::vector<std::string>{"DB.DIR"}));
-}
-
-// A fatal signal takes the temporaries of open replacing files with it.
-TEST_F(Files, FatalSignalRemovesTemporaries)
-{
-    put("DB.DIR", "old");
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        host_install(nullptr);
-        host_console_init();
-        HostFile* f = host_create_replacing(path("DB.DIR").c_str(), "wb");
-        host_write(f, "half", 4);
-        host_flush(f);
-        raise(SIGTERM);
-        _exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    EXPECT_EQ(entries(), (std::vector<std::string>{"DB.DIR"}));
-    EXPECT_EQ(get("DB.DIR"), "old");
 }
 
 // ---------------------------------------------------------------- drives

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "common/host/host.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -227,7 +228,11 @@ TEST_F(Terminal, RawModeWhileRunningNormalModeAroundTheShell)
     struct termios raw = now();
     EXPECT_FALSE(raw.c_lflag & ECHO);
     EXPECT_FALSE(raw.c_lflag & ICANON);
-    EXPECT_FALSE(raw.c_lflag & ISIG);
+    // Ctrl-C and Ctrl-\ come as bytes; only Ctrl-Z signals (it suspends).
+    EXPECT_EQ(raw.c_cc[VINTR], _POSIX_VDISABLE);
+    EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE);
+    EXPECT_TRUE(raw.c_lflag & ISIG);
+    EXPECT_EQ(raw.c_cc[VSUSP], 0x1A);
     EXPECT_FALSE(raw.c_iflag & IXON);
     EXPECT_TRUE(raw.c_oflag & OPOST);
     EXPECT_EQ(raw.c_oflag, normal.c_oflag);
@@ -243,8 +248,9 @@ TEST_F(Terminal, RawModeWhileRunningNormalModeAroundTheShell)
 TEST_F(Terminal, KeysComeUnechoedAndUnbuffered)
 {
     host_console_init();
-    ASSERT_EQ(write(master, "\x03q", 2), 2);
+    ASSERT_EQ(write(master, "\x03\x1cq", 3), 3);
     EXPECT_EQ(host_get_key(), KEY_CTRL_C);  // a byte, not a signal
+    EXPECT_EQ(host_get_key(), 0x1C);        // Ctrl-\ too
     EXPECT_EQ(host_get_key(), 'q');
     host_terminal_restore();
 }
@@ -255,16 +261,11 @@ TEST_F(Terminal, ShellRunsInNormalMode)
 {
     if (access("/bin/stty", X_OK) != 0)
         GTEST_SKIP() << "no stty to look at the terminal with";
-    char tmpl[] = "/tmp/fdk-shell-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl, shell = dir + "/shell.sh", seen = dir + "/seen";
-    {
-        std::FILE* f = std::fopen(shell.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fprintf(f, "#!/bin/sh\n/bin/stty -a -F %s > %s\n", ttyname(slave), seen.c_str());
-        std::fclose(f);
-        chmod(shell.c_str(), 0755);
-    }
+    TempDir tmp("fdk-shell");
+    const std::string shell = tmp.path("shell.sh"), seen = tmp.path("seen");
+    ASSERT_TRUE(spit(shell, "#!/bin/sh\n/bin/stty -a -F " + std::string(ttyname(slave)) + " > " +
+                                seen + "\n"));
+    chmod(shell.c_str(), 0755);
     const char* old = std::getenv("COMSPEC");
     const std::string saved = old ? old : "";
     setenv("COMSPEC", shell.c_str(), 1);
@@ -278,15 +279,7 @@ TEST_F(Terminal, ShellRunsInNormalMode)
         setenv("COMSPEC", saved.c_str(), 1);
     else
         unsetenv("COMSPEC");
-    std::string text;
-    if (std::FILE* f = std::fopen(seen.c_str(), "r")) {
-        for (int c; (c = std::fgetc(f)) != EOF;)
-            text += static_cast<char>(c);
-        std::fclose(f);
-    }
-    std::remove(seen.c_str());
-    std::remove(shell.c_str());
-    rmdir(tmpl);
+    const std::string text = slurp(seen);
     ASSERT_FALSE(text.empty());
     EXPECT_NE(text.find(" icanon"), std::string::npos) << text;
     EXPECT_NE(text.find(" echo "), std::string::npos) << text;

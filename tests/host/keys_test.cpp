@@ -29,6 +29,7 @@ const KeyCase KEY_CASES[] = {
     {"a", false, 1, 'a'},
     {"ab", false, 1, 'a'},
     {"\x03", false, 1, KEY_CTRL_C},
+    {"\x1a" "a", false, 1, 0},  // Ctrl-Z suspends; it is never a key
     {"\xe9", false, 1, 0xE9},
     {"\x81", false, 1, 0x81},
     // ESC alone only when nothing follows in time.

@@ -9,12 +9,12 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "common/host/host.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -22,14 +22,12 @@ namespace {
 // back afterwards.
 class Services : public testing::Test {
 protected:
-    std::string dir;
+    TempDir tmp{"fdk-services"};
+    std::string dir = tmp.dir();
     std::map<std::string, std::optional<std::string>> saved;
 
     void SetUp() override
     {
-        char tmpl[] = "/tmp/fdk-services-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = std::string(tmpl) + "/";
         ASSERT_TRUE(host_is_real());
         host_faults = HostFaults{};
     }
@@ -41,7 +39,6 @@ protected:
             else
                 ::unsetenv(name.c_str());
         }
-        std::filesystem::remove_all(dir);
     }
     void set(const std::string& name, const char* value)
     {
@@ -57,15 +54,11 @@ protected:
     std::string script(const std::string& name, const std::string& body)
     {
         std::string p = dir + name;
-        std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+        spit(p, "#!/bin/sh\n" + body + "\n");
         chmod(p.c_str(), 0755);
         return p;
     }
-    std::string get(const std::string& name)
-    {
-        std::ifstream in(dir + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string get(const std::string& name) { return slurp(dir + name); }
 };
 
 // ---------------------------------------------------------------- shell
@@ -112,7 +105,7 @@ TEST_F(Services, ShellExitStatusIsNotAFailure)
 
 TEST_F(Services, PrinterAppendsTextToFdkprn)
 {
-    std::ofstream(dir + "prn.out") << "before\n";
+    spit(dir + "prn.out", "before\n");
     set("FDKPRN", (dir + "prn.out").c_str());
     for (const char* how : {"printer", "PRN", "prn"}) {
         SCOPED_TRACE(how);
@@ -143,10 +136,7 @@ TEST_F(Services, PrinterOpenIsCountedAsAnOpen)
 TEST_F(Services, PrinterWithoutFdkprnIsTheSpooler)
 {
     set("FDKPRN", nullptr);
-    std::filesystem::create_directory(dir + "bin");
-    std::ofstream(dir + "bin/lp") << "#!/bin/sh\n/bin/cat > \"$LP_OUT\"\n"
-                                  << "echo request id is lp-1\n";
-    chmod((dir + "bin/lp").c_str(), 0755);
+    script("bin/lp", "/bin/cat > \"$LP_OUT\"\necho request id is lp-1");
     set("PATH", (dir + "bin").c_str());
     set("LP_OUT", (dir + "spooled").c_str());
 
@@ -160,9 +150,7 @@ TEST_F(Services, PrinterWithoutFdkprnIsTheSpooler)
 TEST_F(Services, SpoolerThatFailsMakesTheCloseFail)
 {
     set("FDKPRN", nullptr);
-    std::filesystem::create_directory(dir + "bin");
-    std::ofstream(dir + "bin/lp") << "#!/bin/sh\n/bin/cat > /dev/null\nexit 1\n";
-    chmod((dir + "bin/lp").c_str(), 0755);
+    script("bin/lp", "/bin/cat > /dev/null\nexit 1");
     set("PATH", (dir + "bin").c_str());
     HostFile* f = host_printer();
     ASSERT_NE(f, nullptr);

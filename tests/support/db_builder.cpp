@@ -164,6 +164,16 @@ std::string DbBuilder::bytes() const
     return out + tail_;
 }
 
+std::size_t DbBuilder::counts_offset(int k) const
+{
+    return magic_.size() + 1 + version_.size() + 1 + 2 * static_cast<std::size_t>(k);
+}
+
+std::size_t DbBuilder::volume_offset(std::size_t i) const
+{
+    return counts_offset(3) + 26 * i;
+}
+
 std::size_t DbBuilder::file_offset(std::size_t i) const
 {
     std::size_t start;
@@ -171,7 +181,7 @@ std::size_t DbBuilder::file_offset(std::size_t i) const
     const bool categories = version_.empty() || version_[0] != '1';
     for (std::size_t k = 0; k < i && k < files_.size(); ++k) {
         const File& f = files_[k];
-        start += 25 + 1 + (f.has_comment ? f.comment.size() + 1 : 0);
+        start += RECORD_BYTES + 1 + (f.has_comment ? f.comment.size() + 1 : 0);
         if (categories)
             start += 1 + (f.has_category ? f.category.size() + 1 : 0);
     }
@@ -275,4 +285,10 @@ DbBuilder more_than_one_block(uint16_t date, uint16_t time)
     for (int i = 0; i < 1500; ++i)
         big.file("F" + std::to_string(i), "TXT", date, time, 100, 0, 0, comment.c_str(), nullptr);
     return big;
+}
+
+unsigned word_at(const std::string& bytes, std::size_t at)
+{
+    return static_cast<unsigned char>(bytes.at(at)) |
+           static_cast<unsigned>(static_cast<unsigned char>(bytes.at(at + 1))) << 8;
 }

@@ -73,8 +73,15 @@ public:
     DbBuilder& append(const std::string& raw);  // bytes after the last record
 
     std::string bytes() const;
-    // Offset of the 25-byte record of file i (i == file count: the end).
+    // Where things lie in bytes(): count word k (0 nv, 1 ns, 2 nf), the
+    // record of volume i, and the 25-byte record of file i (i == file count:
+    // the end).
+    std::size_t counts_offset(int k = 0) const;
+    std::size_t volume_offset(std::size_t i) const;
     std::size_t file_offset(std::size_t i) const;
+    // Inside a file record: its size and where its volume and parent words
+    // lie.
+    static constexpr std::size_t RECORD_BYTES = 25, VOLUME_WORD = 21, PARENT_WORD = 23;
 
 private:
     struct Volume {
@@ -104,6 +111,9 @@ private:
     unsigned nv_ = 0, ns_ = 0, nf_ = 0;
     std::string tail_;
 };
+
+// The 16-bit little-endian word at `at` in a file's bytes.
+unsigned word_at(const std::string& bytes, std::size_t at);
 
 // One volume of 1500 files with 60-character comments: larger than one 64 KB
 // block of output, so copying it makes a writer write more than once.

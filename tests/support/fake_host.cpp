@@ -2,18 +2,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "tests/support/state.h"
 
 FakeHost::FakeHost()
 {
-    char templ[] = "/tmp/fdk-test-XXXXXX";
-    if (!mkdtemp(templ))
-        throw std::runtime_error("cannot create a temporary directory");
-    cwd = std::string(templ) + "/";
+    cwd = dir_.dir();
     console_ = open_memstream(&console_buf_, &console_size_);
     if (!console_)
         throw std::runtime_error("cannot open the console stream");
@@ -28,8 +23,6 @@ FakeHost::~FakeHost()
     host_install(nullptr);
     std::fclose(console_);
     std::free(console_buf_);
-    std::error_code ec;
-    std::filesystem::remove_all(cwd, ec);
 }
 
 void FakeHost::keys(std::initializer_list<int> ks)
@@ -59,18 +52,15 @@ void FakeHost::clear_output()
 
 void FakeHost::write_file(const std::string& name, const std::string& bytes) const
 {
-    std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
+    if (!spit(path(name), bytes))
         throw std::runtime_error("cannot write " + path(name));
 }
 
 std::string FakeHost::read_file(const std::string& name) const
 {
-    std::ifstream in(path(name), std::ios::binary);
-    if (!in)
+    if (!exists(name))
         throw std::runtime_error("cannot read " + path(name));
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return slurp(path(name));
 }
 
 bool FakeHost::exists(const std::string& name) const

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/host/host.h"
+#include "tests/support/temp_dir.h"
 
 // Thrown by get_key when the script has no keys left: a dialogue asked for
 // more than the test typed.
@@ -73,6 +74,7 @@ public:
     int close_printer(std::FILE* f) override;
 
 private:
+    TempDir dir_{"fdk-test"};
     std::deque<int> script_;
     std::FILE* console_ = nullptr;
     char* console_buf_ = nullptr;

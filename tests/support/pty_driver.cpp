@@ -146,12 +146,17 @@ long PtyDriver::pump(int wait_ms)
 
 bool PtyDriver::wait_for(const std::string& text, int timeout_ms)
 {
+    return wait_until([&](const ScreenModel& s) { return s.contains(text); }, timeout_ms);
+}
+
+bool PtyDriver::wait_until(const std::function<bool(const ScreenModel&)>& done, int timeout_ms)
+{
     auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        if (screen_.contains(text))
+        if (done(screen_))
             return true;
         if (ms_left(deadline) == 0 || pump(std::min(ms_left(deadline), 50)) < 0)
-            return screen_.contains(text);
+            return done(screen_);
     }
 }
 

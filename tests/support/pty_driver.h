@@ -2,6 +2,7 @@
 // reads the screen it draws, as a person at the terminal would.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -29,7 +30,11 @@ public:
     // when timeout_ms pass first
     // or the program ends without showing it.
     bool wait_for(const std::string& text, int timeout_ms);
+    // Reads until done(screen) holds; false when timeout_ms pass first or
+    // the program ends without it.
+    bool wait_until(const std::function<bool(const ScreenModel&)>& done, int timeout_ms);
     ScreenModel& screen() { return screen_; }
+    pid_t pid() const { return pid_; }  // the started process, for signals
     // Everything the program wrote, unchanged.
     const std::string& transcript() const { return transcript_; }
     // Waits for the program to end: its exit status, 128 + signal number when

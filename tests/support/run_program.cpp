@@ -7,8 +7,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "tests/support/db_builder.h"
 
@@ -45,31 +43,9 @@ std::size_t occurrences(const std::string& text, const std::string& what)
     return n;
 }
 
-std::string slurp(const std::string& path)
+PipeDir::PipeDir(const std::string& prefix) : tmp(prefix), dir(tmp.dir())
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-PipeDir::PipeDir(const std::string& prefix)
-{
-    std::string tmpl = "/tmp/" + prefix + "-XXXXXX";
-    dir = std::string(mkdtemp(tmpl.data())) + "/";
     spit(dir + "FILEDECK.CNF", ConfigBuilder().bytes());
-}
-
-PipeDir::~PipeDir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 int PipeDir::run(const std::string& program, const std::string& args, const std::string& answers)
@@ -88,6 +64,14 @@ bool PipeDir::leftovers() const
         if (e.path().filename().string().rfind(".OUT", 0) == 0)
             return true;
     return false;
+}
+
+void PipeDir::expect_done() const
+{
+    std::string out = slurp(dir + "out");
+    ASSERT_GE(out.size(), 11u);
+    EXPECT_EQ(out.substr(out.size() - 11), "** Done **\n");
+    EXPECT_EQ(slurp(dir + "err"), "");
 }
 
 void BuiltProgramTest::SetUp()

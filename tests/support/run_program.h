@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/fake_host.h"
+#include "tests/support/temp_dir.h"
 
 // Runs a program's main with these arguments, `name` put before them as
 // argv[0]; its exit status, whether main returned or the program ended
@@ -22,20 +23,14 @@ std::string console_text(FakeHost& fake);
 // How often `what` stands in `text`, overlapping places included.
 std::size_t occurrences(const std::string& text, const std::string& what);
 
-// A whole file's bytes ("" when it cannot be read), and a file made of bytes.
-std::string slurp(const std::string& path);
-void spit(const std::string& path, const std::string& bytes);
-
 // A fresh directory under /tmp (named after `prefix`) holding the default
 // configuration file FILEDECK.CNF, where a built program runs as a script
 // runs it. Removed with everything in it at the end.
 struct PipeDir {
+    TempDir tmp;
     std::string dir;  // with a trailing '/'
 
     explicit PipeDir(const std::string& prefix);
-    ~PipeDir();
-    PipeDir(const PipeDir&) = delete;
-    PipeDir& operator=(const PipeDir&) = delete;
 
     // Runs `program` from FDK_BIN in the directory with these arguments
     // (shell words) and `answers` as its standard input; its standard output
@@ -44,6 +39,9 @@ struct PipeDir {
     int run(const std::string& program, const std::string& args, const std::string& answers);
     // Whether the temporary of an output named OUT (".OUT...") was left behind.
     bool leftovers() const;
+    // The last run ended normally: "** Done **" last on its standard
+    // output, nothing on its standard error.
+    void expect_done() const;
 };
 
 // The tests that run the built programs: skipped when FDK_BIN (as ctest

@@ -8,12 +8,17 @@
 #include "common/console/console.h"
 #include "common/console/line_input.h"
 #include "common/host/video_adapter.h"
+#include "decklist/menu.h"
+#include "decklist/output.h"
+#include "decklist/printdef.h"
+#include "decklist/selection.h"
+#include "decklist/sort.h"
 #include "decknote/comment_import.h"
 
 void reset_program_state()
 {
     // Console.
-    out_file = host_stdout();
+    console_reset_buffers();
     menu_intact = 0;
     below_used = 0;
     stop_requested = 0;
@@ -30,10 +35,6 @@ void reset_program_state()
         std::memcpy(config.colour_table, colours, sizeof colours);
     }
     scr_colours(0);
-    if (!work_buffer)
-        work_buffer = static_cast<char*>(std::malloc(WORK_BUFFER_SIZE));
-    if (work_buffer)
-        std::memset(work_buffer, 0, WORK_BUFFER_SIZE);
 
     // Catalogue: tables and strings released, counts and flags cleared.
     releasefdk();
@@ -52,6 +53,36 @@ void reset_program_state()
 
     // Line input.
     input_aborted = 0;
+    list_out_of_memory = 0;
+
+    // Selection and sorting.
+    free_selection();
+    sel_count = 0;
+    std::memset(sel_options, 0, sizeof sel_options);
+    std::memset(sel_used, 0, sizeof sel_used);
+    sel_from_date = sel_to_date = 0;
+    sel_min_size = sel_max_size = 0;
+    backup_check = 0;
+    std::memset(sort_keys, 0, sizeof sort_keys);
+    std::memset(sort_dirs, 0, sizeof sort_dirs);
+    sort_count = 0;
+    checked_disk = 0;
+
+    // Output destinations.
+    out_dest = 'S';
+    export_mode = 0;
+    want_headers = 1;
+    out_margin = out_lines = out_width = 0;
+    field_sep = ',';
+    quote_all = 0;
+    print_columns = 2;
+
+    // Printer definition.
+    std::free(printer.label_id);
+    printer = PrinterDef{};
+    printer_loaded = 0;
+    std::free(printer_file);
+    printer_file = nullptr;
 
     // Configuration.
     std::free(config_name);
@@ -66,4 +97,12 @@ void reset_program_state()
     config.colour_wanted = 0;
     display_off_value = 0x01;
     display_on_value = 0x2D;
+}
+
+int tables_at_limits(unsigned files, unsigned subdirs, unsigned volumes)
+{
+    config.max_files = static_cast<uint16_t>(files);
+    config.max_subdirs = static_cast<uint16_t>(subdirs);
+    config.max_volumes = static_cast<uint16_t>(volumes);
+    return allocfdk();
 }

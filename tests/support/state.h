@@ -9,3 +9,7 @@
 #pragma once
 
 void reset_program_state();
+
+// The catalogue's tables allocated at these limits (config.max_files ...);
+// allocfdk's result, 0 on success.
+int tables_at_limits(unsigned files, unsigned subdirs, unsigned volumes);

@@ -101,6 +101,11 @@ void banner(const ProgramRow& row)
 
 void pause()
 {
+    // A script that types the answers reads no banner: it starts at once.
+    if (!host_input_is_terminal()) {
+        start_time = host_time();
+        return;
+    }
     int limit = host_getenv("FDKICNF") ? 2 : 4;
     int remembered = 65;
     int count = 0;

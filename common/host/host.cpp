@@ -286,6 +286,8 @@ int host_get_key() { return host()->get_key(); }
 
 bool host_key_ready() { return host()->key_ready(); }
 
+bool host_input_is_terminal() { return host()->input_is_terminal(); }
+
 void host_con_out(const char* bytes, std::size_t n)
 {
     std::fwrite(bytes, 1, n, host()->console_stream());

@@ -50,6 +50,9 @@ public:
     // DOS function 0Bh: is a key waiting? A pending Ctrl-C is taken out of
     // the input and passed to the Ctrl-Break handler.
     virtual bool key_ready();
+    // Keys come from a person at a terminal (not a pipe or a file): only
+    // then is there anyone to read a banner while the program pauses.
+    virtual bool input_is_terminal();
     // The stream behind standard output; console output and out_file share it.
     virtual std::FILE* console_stream();
     virtual HostDate date();
@@ -84,6 +87,7 @@ void host_set_input_fd(int fd);
 // Console and keyboard.
 int host_get_key();
 bool host_key_ready();
+bool host_input_is_terminal();
 void host_con_out(const char* bytes, std::size_t n);
 void host_con_flush();
 // The Ctrl-Break handler (SIGINT, and a Ctrl-C seen by host_key_ready).

@@ -381,6 +381,8 @@ int Host::get_key()
     return take_key(true);
 }
 
+bool Host::input_is_terminal() { return isatty(input_fd); }
+
 bool Host::key_ready()
 {
     for (;;) {

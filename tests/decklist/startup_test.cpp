@@ -110,6 +110,18 @@ TEST(Startup, PauseIsShorterWithFdkicnf)
     }
 }
 
+TEST(Startup, NoPauseWhenAScriptTypesTheKeys)
+{
+    // One reading of the clock for start_time, and no waiting for it to move.
+    FakeHost fake;
+    fake.terminal = false;
+    fake.write_file("FILEDECK.CNF", ConfigBuilder().bytes());
+    fake.write_file("FILEDECK.DIR", sample_database());
+    run_startup(DECKLIST, {"*", "*"});
+    EXPECT_EQ(start_time.second, 0);
+    EXPECT_NE(fake.output().find("DECKLIST - Filedeck custom print utility"), std::string::npos);
+}
+
 TEST(Startup, AWrongDateAsksWhetherToGoOn)
 {
     FakeHost fake;

@@ -49,6 +49,7 @@ public:
     std::map<std::string, std::string> env;
     long memory = 600000;
     std::string cwd;          // a temporary directory with a trailing '/'
+    bool terminal = true;     // keys come from a terminal (false: a script)
     int shell_result = 0;     // what run_shell answers
     int shell_runs = 0;       // how often run_shell was called
 
@@ -61,6 +62,7 @@ public:
     // Host services.
     int get_key() override;
     bool key_ready() override;
+    bool input_is_terminal() override { return terminal; }
     std::FILE* console_stream() override;
     HostDate date() override;
     HostTime time() override;

@@ -202,8 +202,10 @@ inline std::string database_bytes(const Database& db)
 }
 
 // The configuration file with every field at its documented default, the
-// table limits at the values chosen when memory is plentiful.
-inline std::string config_bytes()
+// table limits at the values chosen when memory is plentiful unless a
+// benchmark needs others.
+inline std::string config_bytes(unsigned max_files = 3000, unsigned max_volumes = 300,
+                                unsigned max_subdirs = 600)
 {
     std::string out;
     put_line(out, "FDKconfig");
@@ -221,7 +223,7 @@ inline std::string config_bytes()
     out += "NNNYNYNNYNNYYYYYYYYY";
     out += "NNNNNNNNN";  // no library type extracted
     out += 'N';          // reserved
-    const unsigned numbers[11] = {3000, 300, 600, 80, 60, 0, 0, 0, 0, 25, 80};
+    const unsigned numbers[11] = {max_files, max_volumes, max_subdirs, 80, 60, 0, 0, 0, 0, 25, 80};
     for (unsigned n : numbers)
         put_word(out, n);
     for (int i = 0; i < 10; ++i)

@@ -103,7 +103,7 @@ const ProgramText PROGRAMS[] = {
      "  directory           the tree to catalogue\n"
      "  label               the volume label; default: the file system's label,\n"
      "                      else the directory's name (11 characters, upper case)\n"
-     "  A database or directory not given is asked for.\n",
+     "  An argument not given is asked for.\n",
      ENV_FDKDISP | ENV_FDKICNF | ENV_FDKIDIR,
      "the scan was refused or failed; nothing was written\n"},
 };

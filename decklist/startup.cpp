@@ -36,6 +36,8 @@ enum ArgKind {
     ARG_COMMENT_FILE,    // taken as typed
     ARG_MERGE_NAME,      // merge_names[slot]: "*" keeps the default
     ARG_MERGE_CATEGORY,  // merge_category[slot], taken as typed
+    ARG_SCAN_DIRECTORY,  // the tree to catalogue, taken as typed
+    ARG_SCAN_LABEL,      // its volume label, taken as typed
 };
 struct Arg {
     ArgKind kind;
@@ -82,8 +84,12 @@ const ProgramRow ROWS[] = {
     {.banner_first = "\n\nDECKTAG - FILEDECK database modification utility version %s - %s\n",
      .banner_end = "\n\n", .buffers = BUFFERS_EXIT,
      .args = {{ARG_INPUT, 0}}, .setconf_mode = CONF_NOLOAD},
+    {.banner_first = "\n\nDECKSCAN - FILEDECK disk indexing utility version %s - %s\n",
+     .banner_end = "\n\n", .break_handler = true,
+     .args = {{ARG_DATABASE, 0}, {ARG_SCAN_DIRECTORY, 0}, {ARG_SCAN_LABEL, 0}},
+     .setconf_mode = CONF_NOLOAD},
 };
-static_assert(sizeof ROWS / sizeof ROWS[0] == DECKTAG + 1, "a row for each program, in order");
+static_assert(sizeof ROWS / sizeof ROWS[0] == DECKSCAN + 1, "a row for each program, in order");
 
 void banner(const ProgramRow& row)
 {
@@ -211,6 +217,7 @@ void command_line(const ProgramRow& row, int argc, char** argv)
 {
     startup_info.arg_count = argc - 1;
     startup_info.comment_file = nullptr;
+    startup_info.scan_directory = startup_info.scan_label = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (i == 1) {
@@ -236,6 +243,12 @@ void command_line(const ProgramRow& row, int argc, char** argv)
             break;
         case ARG_MERGE_CATEGORY:
             startup_info.merge_category[a.slot] = arg;
+            break;
+        case ARG_SCAN_DIRECTORY:
+            startup_info.scan_directory = arg;
+            break;
+        case ARG_SCAN_LABEL:
+            startup_info.scan_label = arg;
             break;
         }
     }

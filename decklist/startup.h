@@ -5,7 +5,7 @@
 
 #include "common/host/host.h"
 
-enum Program { DECKLIST, DECKNOTE, DECKMERGE, DECKTAG };
+enum Program { DECKLIST, DECKNOTE, DECKMERGE, DECKTAG, DECKSCAN };
 
 extern HostDate start_date;  // read at start-up, printed in titles
 extern HostTime start_time;
@@ -17,6 +17,8 @@ struct StartupInfo {
     const char* merge_category[2];  // DECKMERGE: arguments five and six, or null
     const char* comment_file;   // DECKNOTE: third argument as typed, or null
     int buffers_failed;         // DECKMERGE: the buffers could not be allocated
+    const char* scan_directory; // DECKSCAN: third argument as typed, or null
+    const char* scan_label;     // DECKSCAN: fourth argument as typed, or null
 };
 extern StartupInfo startup_info;
 

@@ -336,6 +336,16 @@ HostFile* host_open(const char* name, const char* mode)
     return wrap(fp, m.text);
 }
 
+bool host_fault_open() { return fault(host_faults.open); }
+
+HostFile* host_open_native(const std::string& path)
+{
+    if (fault(host_faults.open))
+        return nullptr;
+    std::FILE* fp = std::fopen(path.c_str(), "rb");
+    return fp ? wrap(fp, false) : nullptr;
+}
+
 HostFile* host_create_replacing(const char* name, const char* mode)
 {
     Mode m;
@@ -522,6 +532,19 @@ long host_file_size(HostFile* f)
     if (!f || f->console || fstat(fileno(stream(f)), &st) != 0 || !S_ISREG(st.st_mode))
         return -1;
     return static_cast<long>(st.st_size);
+}
+
+int host_seek_end(HostFile* f, std::uint64_t* size)
+{
+    if (!f || f->console)
+        return -1;
+    if (fault(host_faults.seek) || std::fseek(f->fp, 0, SEEK_END) != 0)
+        return -1;
+    long at = std::ftell(f->fp);
+    if (at < 0)
+        return -1;
+    *size = static_cast<std::uint64_t>(at);
+    return 0;
 }
 
 int host_flush(HostFile* f)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Keys as the DOS keyboard delivers them: an ordinary character as its code
 // (1-255), an extended key as its scan code x 256.
@@ -135,6 +136,8 @@ int host_putc(int c, HostFile* f);  // c, or EOF on failure
 int host_printf(HostFile* f, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 int host_seek(HostFile* f, long offset);  // from the start; 0 on success
 long host_file_size(HostFile* f);         // bytes in a disk file; -1 when not known
+// Goes to the end of a binary file: 0 and its size in *size, or -1.
+int host_seek_end(HostFile* f, std::uint64_t* size);
 int host_flush(HostFile* f);
 bool host_error(HostFile* f);
 int host_close(HostFile* f);    // 0 on success; a replacing file is renamed into place
@@ -165,6 +168,8 @@ struct HostFaults {
     int open = 0, write = 0, rename = 0, close = 0, seek = 0, link = 0;
 };
 extern HostFaults host_faults;
+// Counts one open against host_faults.open: true when this one is to fail.
+bool host_fault_open();
 
 // The emulated video adapter of the direct video modes draws itself into the
 // terminal through this hook, called before every wait for a key and before
@@ -174,3 +179,37 @@ extern void (*host_video_renderer)();
 // Lets a waiting loop give up the processor for a moment (the banner pause
 // reads the clock until its seconds have changed a few times).
 void host_sleep_ms(int ms);
+
+// Directory trees as the indexer reads them. Paths here are host paths as
+// they are, not DOS names: the indexer walks what the host has.
+enum HostEntryKind { ENTRY_FILE, ENTRY_DIR, ENTRY_LINK, ENTRY_OTHER };
+struct HostDirEntry {
+    std::string name;
+    HostEntryKind kind;
+    std::uint64_t size;
+    std::int64_t mtime;      // seconds since 1970, UTC
+    std::uint64_t device;    // the file system it lies on
+};
+// The entries of a directory, links not followed, "." and ".." left out.
+// 0, or -1 with host_error_text() telling why. Reading counts as an open
+// against the fault counter.
+int host_read_dir(const std::string& path, std::vector<HostDirEntry>* entries);
+// The directory itself (a link to it is followed): 0 and its file system in
+// *device, or -1 when it is no readable directory.
+int host_dir_device(const std::string& path, std::uint64_t* device);
+// Size and free space of the file system that holds path; 0 or -1.
+int host_fs_space(const std::string& path, std::uint64_t* total, std::uint64_t* free);
+// The label of the file system mounted at path, when path is a mount point
+// and the host knows a label for it; "" otherwise.
+std::string host_fs_label(const std::string& path);
+// The last component of a host path ("" for the root).
+std::string host_base_name(const std::string& path);
+// A host path joined with one more component.
+std::string host_join(const std::string& dir, const std::string& name);
+// Broken-down local time of a moment.
+struct HostLocalTime { int year, month, day, hour, minute, second; };
+HostLocalTime host_local_time(std::int64_t t);
+// Opens a host path (as it is, not a DOS name) for binary reading.
+HostFile* host_open_native(const std::string& path);
+// Why the last failed host_read_dir, host_dir_device or host_fs_space failed.
+const char* host_error_text();

@@ -1,0 +1,7 @@
+// libFuzzer target: any bytes as a ZOO library file.
+#include "fuzz/archive_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return fuzz::read_one_archive(KIND_ZOO, data, size);
+}

@@ -29,14 +29,10 @@
 #include "decklist/selection.h"
 #include "decklist/sort.h"
 #include "decklist/startup.h"
+#include "decklist/titles.h"
 
 unsigned blank_lines = 0;
 int print_aborted = 0;
-
-const char* const month_name[13] = {"illegal month", "January", "February", "March",
-                                    "April",         "May",     "June",     "July",
-                                    "August",        "September", "October", "November",
-                                    "December"};
 
 namespace {
 
@@ -129,31 +125,6 @@ const char* subdir_of(const FileRecord& lib)
 }
 
 bool has(const char* s) { return s && *s; }
-
-const char* month_of(unsigned month) { return month_name[month >= 1 && month <= 12 ? month : 0]; }
-
-// The day, month and two-digit year of a DOS date.
-struct DateParts {
-    unsigned part[3];  // indexed as date_first ...: 0 month, 1 day, 2 year
-};
-DateParts date_parts(unsigned date)
-{
-    return {{(date >> 5) & 15, date & 31, ((date >> 9) + 80) % 100}};
-}
-
-// "The database file's name and extension" of the title: no drive or
-// directory, missing parts from FILEDECK.DIR, in upper case.
-std::string database_title_name()
-{
-    PathParts parts;
-    split_path(database_name ? database_name : "", &parts);
-    std::string s = (parts.name.empty() ? std::string("FILEDECK") : parts.name) +
-                    (parts.ext.empty() ? std::string(".DIR") : parts.ext);
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 // ---------------------------------------------------------------- pages
 

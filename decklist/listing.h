@@ -10,9 +10,6 @@ extern unsigned blank_lines;
 // The user answered Y to "Abort printing (Y/N)? " during the last print.
 extern int print_aborted;
 
-// The month names of printed dates: entry 0 for a month outside 1 to 12.
-extern const char* const month_name[13];
-
 // The whole print of one kind, from its dialogues to the end of its output;
 // every outcome ends back at the main menu.
 void print_listing(int kind);

@@ -157,7 +157,7 @@ TEST_F(SaverTest, MakeBakKeepsTheOldFile)
         load(old_bytes);
         if (older_bak)
             fake.write_file("DB.BAK", "an older backup");
-        free(files[0].comment);
+        catalogue_free_string(files[0].comment);
         files[0].comment = strdup("changed");
         std::string out = save("\r");
         std::vector<std::string> steps = {"Name of output file (default " + fake.path("DB.DIR") + "):",
@@ -189,7 +189,7 @@ TEST_F(SaverTest, MakeBakCopiesWhereNoLinkCanBeMade)
     const std::string old_bytes = more_than_one_block(1, 2).bytes();
     load(old_bytes);
     host_faults.link = 1;
-    free(files[0].comment);
+    catalogue_free_string(files[0].comment);
     files[0].comment = nullptr;
     std::string out = save("\r");
     EXPECT_EQ(host_faults.link, 0);
@@ -285,7 +285,7 @@ TEST_F(SaverTest, FailuresLeaveTheOldCatalogue)
         SCOPED_TRACE(c.name);
         load(old_bytes);
         fake.write_file("DB.BAK", "an older backup");
-        free(files[7].comment);
+        catalogue_free_string(files[7].comment);
         files[7].comment = strdup("a new comment");
         host_faults = c.faults;
         std::string out = save("\r ");

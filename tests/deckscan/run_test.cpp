@@ -143,7 +143,8 @@ TEST(DeckscanRun, ScanningAgainKeepsWhatWasWritten)
     s.load("NEW.DIR");
     for (unsigned i = 0; i < nf; ++i) {
         if (std::strcmp(files[i].name, "README") == 0 || std::strcmp(files[i].name, "A") == 0) {
-            std::free(files[i].comment);
+            catalogue_free_string(files[i].comment);
+            catalogue_free_string(files[i].category);
             files[i].comment = strdup("written by hand");
             files[i].category = strdup("Mine");
         }

@@ -94,6 +94,8 @@ void reset_program_state()
     // Configuration.
     std::free(config_name);
     config_name = nullptr;
+    free_list(config.exceptions);
+    config.exceptions = nullptr;
     config.screen_mode = 0;
     config.screen_rows = 25;
 

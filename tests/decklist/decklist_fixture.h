@@ -14,6 +14,7 @@
 #include "tests/support/db_builder.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/screen_model.h"
+#include "tests/support/state.h"
 
 // Names typed without a directory are found in the current directory of the
 // process: a test that types them works in the fake host's directory.
@@ -34,10 +35,7 @@ protected:
 
     void SetUp() override
     {
-        config.max_files = 200;
-        config.max_subdirs = 20;
-        config.max_volumes = 20;
-        ASSERT_EQ(allocfdk(), 0);
+        ASSERT_EQ(tables_at_limits(200, 20, 20), 0);
         database_name = strdup(fake.path("TEST.DIR").c_str());
     }
 

@@ -15,6 +15,7 @@
 #include "common/config/configuration.h"
 #include "decknote/comment_import.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/state.h"
 
 namespace {
 
@@ -131,10 +132,7 @@ protected:
     FakeHost fake;
     void SetUp() override
     {
-        config.max_files = 3000;
-        config.max_subdirs = 10;
-        config.max_volumes = 10;
-        ASSERT_EQ(allocfdk(), 0);
+        ASSERT_EQ(tables_at_limits(3000, 10, 10), 0);
     }
     void add(const char* name, const char* ext)
     {

@@ -11,6 +11,7 @@
 
 #include "deckscan/archives.h"
 #include "tests/deckscan/archive_builder.h"
+#include "tests/support/utc_zone.h"
 
 namespace ab = archive_builder;
 
@@ -25,24 +26,8 @@ struct Expected {
 };
 
 // Times in the archives are read in local time; UTC makes them plain.
-class Archives : public ::testing::Test {
+class Archives : public InUtc {
 protected:
-    std::string saved;
-    void SetUp() override
-    {
-        const char* tz = std::getenv("TZ");
-        saved = tz ? tz : "";
-        setenv("TZ", "UTC0", 1);
-        tzset();
-    }
-    void TearDown() override
-    {
-        if (saved.empty())
-            unsetenv("TZ");
-        else
-            setenv("TZ", saved.c_str(), 1);
-        tzset();
-    }
 
     static ListingStatus read(ArchiveKind kind, const std::string& bytes, bool comments,
                               ArchiveListing* out)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "deckscan/names.h"
+#include "tests/support/utc_zone.h"
 
 namespace {
 
@@ -128,25 +129,7 @@ TEST(Names, CommentText)
     EXPECT_EQ(comment_text(long_name, NAME_COMMENT_MAX).size(), 64u);
 }
 
-class DosTimes : public ::testing::Test {
-protected:
-    std::string saved;
-    void SetUp() override
-    {
-        const char* tz = std::getenv("TZ");
-        saved = tz ? tz : "";
-        setenv("TZ", "UTC0", 1);
-        tzset();
-    }
-    void TearDown() override
-    {
-        if (saved.empty())
-            unsetenv("TZ");
-        else
-            setenv("TZ", saved.c_str(), 1);
-        tzset();
-    }
-};
+class DosTimes : public InUtc {};
 
 TEST_F(DosTimes, LocalTimeInTheDosFormsClampedOutsideTheirRange)
 {

@@ -14,6 +14,7 @@
 #include "deckscan/update.h"
 #include "tests/support/db_builder.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/state.h"
 
 namespace {
 
@@ -23,10 +24,7 @@ protected:
 
     void SetUp() override
     {
-        config.max_files = 40;
-        config.max_subdirs = 10;
-        config.max_volumes = 5;
-        ASSERT_EQ(allocfdk(), 0);
+        ASSERT_EQ(tables_at_limits(40, 10, 5), 0);
         DbBuilder db;
         db.volume("ALPHA").volume("BETA").volume("GAMMA")
             .subdir(0, "\\DOCS")

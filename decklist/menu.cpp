@@ -112,7 +112,7 @@ void main_menu()
         switch (key) {
         case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
             // A definition that cannot be read leaves its message on the
-            // screen under the prompt.
+            // screen under the prompt: the menu is not drawn over it.
             if (have_files() && getprint() == 0) {
                 print_columns = key - '0';
                 print_listing(1);
@@ -143,7 +143,9 @@ void main_menu()
             getfdk();
             break;
         case 'L':
-            if (have_disks()) {
+            // The labels read the definition first; loaded here, a failure
+            // keeps its message under the prompt as for keys 1-9 and C.
+            if (have_disks() && getprint() == 0) {
                 print_labels();
                 redraw = true;
             }

@@ -110,10 +110,16 @@ Outcome ask_text(const char* prompt, bool own_line, int size, bool empty_allowed
     }
 }
 
+// How a typed date becomes a DOS date. The file selection combines the
+// fields bitwise; the disk selection adds them up, so a month of 16 or more
+// (neither checks the range) carries into the year there.
+enum DateRule { DATE_BITS, DATE_SUM };
+
 // A date typed month/day/year; a year below 80 is in the 2000s. Month and
 // day are taken as typed. An empty answer is asked again, or with
-// empty_leaves ends the question like ESC.
-Outcome ask_date(const char* prompt, bool empty_leaves, uint16_t* date)
+// empty_leaves ends the question like ESC. After "Invalid date format" the
+// question follows on the message's own line.
+Outcome ask_date(const char* prompt, bool empty_leaves, DateRule rule, uint16_t* date)
 {
     for (;;) {
         out_text(prompt);
@@ -128,14 +134,16 @@ Outcome ask_date(const char* prompt, bool empty_leaves, uint16_t* date)
         std::free(s);
         if (n < 3) {
             message("Invalid date format", MSG_NOWAIT);
-            out_newline();
             continue;
         }
         if (year < 80)
             year += 100;
-        *date = static_cast<uint16_t>(static_cast<unsigned>(year - 80) << 9 |
-                                      static_cast<unsigned>(month) << 5 |
-                                      (static_cast<unsigned>(day) & 31));
+        if (rule == DATE_BITS)
+            *date = static_cast<uint16_t>(static_cast<unsigned>(year - 80) << 9 |
+                                          static_cast<unsigned>(month) << 5 |
+                                          (static_cast<unsigned>(day) & 31));
+        else
+            *date = static_cast<uint16_t>((year - 80LL) * 512 + month * 32LL + day % 32);
         return ANSWERED;
     }
 }
@@ -210,9 +218,10 @@ Outcome ask_option(int option)
         return ask_text("Enter category to reject (* matches any, return matches none):", true, 65,
                         true, &rej_category);
     case 6:
-        if (ask_date("Enter earliest date (MM/DD/YY): ", false, &sel_from_date) != ANSWERED)
+        if (ask_date("Enter earliest date (MM/DD/YY): ", false, DATE_BITS, &sel_from_date) !=
+            ANSWERED)
             return ABANDONED;
-        return ask_date("Enter latest date (MM/DD/YY): ", false, &sel_to_date);
+        return ask_date("Enter latest date (MM/DD/YY): ", false, DATE_BITS, &sel_to_date);
     case 7:
         if (ask_size("Enter minimum file size: ", 0, &sel_min_size) != ANSWERED)
             return ABANDONED;
@@ -535,8 +544,9 @@ int select_disks()
             release(&sel_disk);  // a repeated 1 replaces the pattern
             sel_disk = pad_disk(name);
         } else if (d == 2) {
-            if (ask_date("Enter earliest date (MM/DD/YY): ", true, &sel_from_date) != ANSWERED ||
-                ask_date("Enter latest date (MM/DD/YY): ", true, &sel_to_date) != ANSWERED)
+            if (ask_date("Enter earliest date (MM/DD/YY): ", true, DATE_SUM, &sel_from_date) !=
+                    ANSWERED ||
+                ask_date("Enter latest date (MM/DD/YY): ", true, DATE_SUM, &sel_to_date) != ANSWERED)
                 return 1;
         }
     }

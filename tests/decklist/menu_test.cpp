@@ -29,6 +29,10 @@ protected:
     {
         ASSERT_EQ(tables_at_limits(100, 10, 10), 0);
         database_name = strdup(fake.path("FILEDECK.DIR").c_str());
+        // A plain printer page for the listings the menu starts.
+        config.printer_width = 80;
+        config.page_lines = 60;
+        config.left_margin = 0;
     }
 
     void load_sample()
@@ -244,10 +248,16 @@ TEST_F(MenuTest, PrinterDefinitionOnceThenOnlyAfterR)
 {
     load_sample();
     fake.env["FDKPRINT"] = fake.path("MISSING.DEF");
-    // A definition that cannot be read leaves its message under the prompt.
-    ScreenModel s = before_quit("1\r");
-    EXPECT_TRUE(s.contains("File " + fake.path("MISSING.DEF") + " not found")) << s.text();
-    EXPECT_EQ(printer_loaded, 0);
+    // A definition that cannot be read leaves its message under the prompt,
+    // for every command that reads it.
+    ScreenModel s;
+    for (const char* key : {"1", "c", "l"}) {
+        SCOPED_TRACE(key);
+        fake.clear_output();
+        s = before_quit(std::string(key) + "\r");
+        EXPECT_TRUE(s.contains("File " + fake.path("MISSING.DEF") + " not found")) << s.text();
+        EXPECT_EQ(printer_loaded, 0);
+    }
 
     fake.write_file("MISSING.DEF", "c\n----\nname\nReread\nid\n\n" + std::string(20, 'd') + "\n");
     fake.clear_output();

@@ -164,7 +164,10 @@ TEST_F(SelectionTest, EachOptionsQuestionAndPassRule)
         {"date range, both ends included", "6\r1/1/90\r12/31/99\r", "ABC ABC.TXT PKG.ARC INNER.DOC COMMAND.COM NOTES.LBR",
          "Enter earliest date (MM/DD/YY): 1/1/90\nEnter latest date (MM/DD/YY): 12/31/99"},
         {"a year below 80 is 20xx", "6\r1/1/05\r12/31/05\r", "DOOM.EXE", ""},
-        {"bad date asked again", "6\r1-1-90\r\r1/1/05\r1/1/05\r", "DOOM.EXE", "Invalid date format"},
+        // The question follows the message on its line.
+        {"bad date asked again", "6\r1-1-90\r\r1/1/05\r1/1/05\r", "DOOM.EXE",
+         "Enter earliest date (MM/DD/YY): 1-1-90\n\nInvalid date formatEnter earliest date (MM/DD/YY): \n"
+         "Enter earliest date (MM/DD/YY): 1/1/05\nEnter latest date"},
         {"size defaults keep exactly 1000000", "7\r\r\r",
          " ABC ABCD.COM PKG.ARC INNER.DOC DOOM.EXE COMMAND.COM NOTES.LBR",
          "Enter minimum file size: : 0"},
@@ -372,7 +375,8 @@ TEST_F(DiskSelection, OptionsAnswersAndMessages)
         {"name and dates", "1,2\rWORK*\r1/1/90\r12/31/99\r", 0, WORK,
          "Enter disk name: WORK*\nEnter earliest date (MM/DD/YY): 1/1/90\nEnter latest date (MM/DD/YY): 12/31/99"},
         {"dates, a year below 80 is 20xx", "2\r1/1/00\r12/31/10\r", 0, "COMMAND.COM", ""},
-        {"a bad date is asked again", "2\rJAN 1\r1/1/95\r1/1/95\r", 0, "DOOM.EXE NOTES.LBR", "Invalid date format"},
+        {"a bad date is asked again", "2\rJAN 1\r1/1/95\r1/1/95\r", 0, "DOOM.EXE NOTES.LBR",
+         "Enter earliest date (MM/DD/YY): JAN 1\n\nInvalid date formatEnter earliest date (MM/DD/YY): 1/1/95\n"},
         {"illegal", "3\r ", 1, "", "Illegal selection option 3 - hit any key"},
         {"too many", "1,2,1,2\r ", 1, "", "Too many selection options - hit any key"},
         {"not a number", "x\r ", 1, "", "Error, bad selection option X - hit any key"},
@@ -398,6 +402,36 @@ TEST_F(DiskSelection, OptionsAnswersAndMessages)
         if (*c.shown) {
             EXPECT_TRUE(s.contains(c.shown)) << s.text();
         }
+    }
+}
+
+TEST_F(DiskSelection, DatesAsTyped)
+{
+    // Neither selection checks month or day. The file selection combines the
+    // fields bitwise, the disk selection adds them up: a month of 16 carries
+    // into the year there, and a negative day counts back.
+    struct Case {
+        const char* typed;
+        uint16_t files, disks;
+    };
+    const Case cases[] = {
+        {"1/15/89", dos_date(1989, 1, 15), dos_date(1989, 1, 15)},
+        {"12/31/79", dos_date(2079, 12, 31), dos_date(2079, 12, 31)},
+        {"1/33/90", dos_date(1990, 1, 1), dos_date(1990, 1, 1)},
+        {"16/1/91", 11 << 9 | 1, 12 << 9 | 1},
+        {"1/-1/90", 10 << 9 | 1 << 5 | 31, 10 * 512 + 32 - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string date = std::string(c.typed) + "\r";
+        // Whether any file matches does not matter: a key wait after the
+        // dialogue ends the run.
+        select("6\r" + date + date);
+        EXPECT_EQ(sel_from_date, c.files);
+        EXPECT_EQ(sel_to_date, c.files);
+        select_d("2\r" + date + date);
+        EXPECT_EQ(sel_from_date, c.disks);
+        EXPECT_EQ(sel_to_date, c.disks);
     }
 }
 

@@ -98,6 +98,7 @@ void reset_program_state()
     config.exceptions = nullptr;
     config.screen_mode = 0;
     config.screen_rows = 25;
+    config.printer_width = config.page_lines = config.left_margin = 0;
 
     // Direct video: the emulated adapters back to power-on, snow avoidance
     // and the colour mode values as the defaults leave them.

@@ -347,6 +347,7 @@ TEST_F(VollistTest, ScreenPaging)
 // forgotten when the output is ready, so these come after a page.)
 TEST_F(VollistTest, StopAsked)
 {
+    CtrlBreakHandler ctrl_break;
     load_fifty_disks();
     fake.type("UnS");
     fake.keys({KEY_PGDN, KEY_CTRL_C, 'y'});

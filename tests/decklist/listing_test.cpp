@@ -434,6 +434,59 @@ TEST_F(ListingTest, CommentAndCategoryRoom)
     EXPECT_EQ(entry_lines(), std::vector<std::string>{"A             (Word Processing and Desk)"});
 }
 
+// A comment or category that the database holds as an empty line is there
+// all the same: it takes its room (on the entry's line its blanks, else a
+// line of its own, left empty); a disk's empty comment gives its cover an
+// empty comment line, and the comments after it still follow.
+TEST_F(ListingTest, EmptyCommentsAndCategories)
+{
+    DbBuilder db;
+    db.volume("WORK")
+        .file("A", "TXT", 0, 0, 0, 0, 0, "", "Misc")
+        .file("B", "TXT", 0, 0, 0, 0, 0, "Note", "")
+        .file("C", "TXT", 0, 0, 0, 0, 0, nullptr, nullptr);
+    load(db);
+    config.printer_width = 20;  // one column of 20
+    print_only({&config.print_comment, &config.print_category});
+    struct Case {
+        const char* what;
+        int one_line;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        // Nothing of length 0 is written, not even the parentheses.
+        {"own lines", 0, {"A        TXT", "", "  (Misc)", "B        TXT", "  Note", "", "C        TXT"}},
+        // A's category finds 12 + 2 characters before it: 4 + 4 more do not
+        // fit in 20, so it goes on a line of its own; so does B's after
+        // "  Note".
+        {"one line", 1, {"A        TXT", "  (Misc)", "B        TXT  Note", "", "C        TXT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        config.one_line = static_cast<uint16_t>(c.one_line);
+        config.truncate_lines = 0;
+        EXPECT_EQ(entry_lines(), c.lines);
+    }
+
+    db = DbBuilder();
+    db.volume("WORK", 720000, 1000, 1, 0, dos_date(1989, 2, 3))
+        .file("", "", 0, 0, 0, 0, 0, "")
+        .file("", "", 0, 0, 0, 0, 0, "Second line")
+        .file("A", "TXT", 0, 0, 100, 0);
+    load(db);
+    print_only({});
+    printer.cover_length = 12;
+    printer.cover_width = 30;
+    printer.cover_margin = 0;
+    std::vector<std::string> cover = lines_of(print(LISTING_COVERS, 1, "\r\rDOUT.TXT\ry0\r"));
+    ASSERT_GE(cover.size(), 9u);
+    EXPECT_EQ(cover[1], "| WORK         720K, 1K free |");
+    EXPECT_EQ(cover[4], "|                            |");  // the empty comment
+    EXPECT_EQ(cover[5], "|                            |");
+    EXPECT_EQ(cover[6], "| Second line                |");
+    EXPECT_EQ(cover[8], "|   A        TXT             |");
+}
+
 // ---------------------------------------------------------------- pages
 
 // Fifty files, every second one with a comment on a line of its own, in 2

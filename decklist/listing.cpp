@@ -124,8 +124,6 @@ const char* subdir_of(const FileRecord& lib)
     return s ? s : "";
 }
 
-bool has(const char* s) { return s && *s; }
-
 // ---------------------------------------------------------------- pages
 
 bool cover_pauses()
@@ -236,7 +234,7 @@ void cover_title(unsigned disk, unsigned position)
             break;
         if (f.name[0])
             continue;
-        if (!has(f.comment))
+        if (!f.comment)
             break;
         add_header(f.comment);
         add_header("");
@@ -354,10 +352,11 @@ Room room_needed(const FileRecord& f, const FileRecord& lib)
             sum += len + extra;
         }
     };
-    r.comment = config.print_comment && has(f.comment);
+    // An empty comment line in the database is a comment all the same.
+    r.comment = config.print_comment && f.comment;
     if (r.comment)
         place(f.comment, 2, &r.comment_own);
-    r.category = config.print_category && has(f.category);
+    r.category = config.print_category && f.category;
     if (r.category)
         place(f.category, 4, &r.category_own);
     return r;

@@ -136,6 +136,7 @@ TEST_F(LabelsTest, NarrowLabelsWithoutFeed)
 // file; N goes on and prints every label.
 TEST_F(LabelsTest, StopAsked)
 {
+    CtrlBreakHandler ctrl_break;
     load_five_disks();
     use_printer(PrinterDefText{});
     print_to_file(std::string(1, static_cast<char>(KEY_CTRL_C)) + "y");

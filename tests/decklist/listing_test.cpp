@@ -2,6 +2,7 @@
 // catalogue and of small hand-made catalogues compared with expected files
 // character for character, the entry formats and the room rule as tables,
 // and the ways a print ends (pages on the screen, abort, full disk, printer).
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -90,6 +91,15 @@ std::vector<std::string> lines_of(const std::string& text)
     while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos)
         lines.pop_back();
     return lines;
+}
+
+// How often a text occurs in another.
+std::size_t times_in(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
 }
 
 class ListingTest : public DecklistTest {
@@ -424,6 +434,59 @@ TEST_F(ListingTest, CommentAndCategoryRoom)
     EXPECT_EQ(entry_lines(), std::vector<std::string>{"A             (Word Processing and Desk)"});
 }
 
+// A comment or category that the database holds as an empty line is there
+// all the same: it takes its room (on the entry's line its blanks, else a
+// line of its own, left empty); a disk's empty comment gives its cover an
+// empty comment line, and the comments after it still follow.
+TEST_F(ListingTest, EmptyCommentsAndCategories)
+{
+    DbBuilder db;
+    db.volume("WORK")
+        .file("A", "TXT", 0, 0, 0, 0, 0, "", "Misc")
+        .file("B", "TXT", 0, 0, 0, 0, 0, "Note", "")
+        .file("C", "TXT", 0, 0, 0, 0, 0, nullptr, nullptr);
+    load(db);
+    config.printer_width = 20;  // one column of 20
+    print_only({&config.print_comment, &config.print_category});
+    struct Case {
+        const char* what;
+        int one_line;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        // Nothing of length 0 is written, not even the parentheses.
+        {"own lines", 0, {"A        TXT", "", "  (Misc)", "B        TXT", "  Note", "", "C        TXT"}},
+        // A's category finds 12 + 2 characters before it: 4 + 4 more do not
+        // fit in 20, so it goes on a line of its own; so does B's after
+        // "  Note".
+        {"one line", 1, {"A        TXT", "  (Misc)", "B        TXT  Note", "", "C        TXT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        config.one_line = static_cast<uint16_t>(c.one_line);
+        config.truncate_lines = 0;
+        EXPECT_EQ(entry_lines(), c.lines);
+    }
+
+    db = DbBuilder();
+    db.volume("WORK", 720000, 1000, 1, 0, dos_date(1989, 2, 3))
+        .file("", "", 0, 0, 0, 0, 0, "")
+        .file("", "", 0, 0, 0, 0, 0, "Second line")
+        .file("A", "TXT", 0, 0, 100, 0);
+    load(db);
+    print_only({});
+    printer.cover_length = 12;
+    printer.cover_width = 30;
+    printer.cover_margin = 0;
+    std::vector<std::string> cover = lines_of(print(LISTING_COVERS, 1, "\r\rDOUT.TXT\ry0\r"));
+    ASSERT_GE(cover.size(), 9u);
+    EXPECT_EQ(cover[1], "| WORK         720K, 1K free |");
+    EXPECT_EQ(cover[4], "|                            |");  // the empty comment
+    EXPECT_EQ(cover[5], "|                            |");
+    EXPECT_EQ(cover[6], "| Second line                |");
+    EXPECT_EQ(cover[8], "|   A        TXT             |");
+}
+
 // ---------------------------------------------------------------- pages
 
 // Fifty files, every second one with a comment on a line of its own, in 2
@@ -666,6 +729,91 @@ TEST_F(ListingTest, ToThePrinter)
     EXPECT_NE(fake.output().find("Ready printer"), std::string::npos);
     EXPECT_EQ(text_of(fake.read_file("PRN.OUT")),
               "\x1b" "E" + title(1) + "\n  File name \nA        TXT\nB        TXT\n\f");
+}
+
+// A page that the entries fill exactly is the last page: no empty page
+// follows it; one entry more begins a second page.
+TEST_F(ListingTest, PageExactlyFull)
+{
+    print_only({});
+    config.page_lines = 10;  // the title, the headings and 8 entries
+    for (int count : {8, 9}) {
+        SCOPED_TRACE(count);
+        DbBuilder db;
+        db.volume("WORK");
+        for (int i = 0; i < count; ++i)
+            db.file("F" + std::to_string(i), "TXT");
+        load(db);
+        std::string text = print(LISTING_COLUMNS, 1, "\r\rDOUT.TXT\ry");
+        // Form feeds: one between pages, and the deinit string's at the end.
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), count == 8 ? 1 : 2);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), count == 8 ? 10 : 20);
+        const std::string end = count == 8 ? "F7       TXT\n\f" : "F8       TXT\n\n\n\n\n\n\n\n\f";
+        EXPECT_EQ(text.substr(text.size() - end.size()), end);
+    }
+}
+
+// Nine columns on a narrow printer: columns of 2 characters, 4 apart, and a
+// title cut to the 34 characters the columns fill.
+TEST_F(ListingTest, NineColumnsOnANarrowPrinter)
+{
+    DbBuilder db;
+    db.volume("WORK");
+    for (int i = 0; i < 20; ++i)
+        db.file("N" + std::to_string(i % 10), "TXT");
+    load(db);
+    print_only({});
+    config.printer_width = 40;
+    config.page_lines = 5;  // the title, the headings and 3 entries a column
+    std::vector<std::string> lines = lines_of(print(LISTING_COLUMNS, 9, "\r\rDOUT.TXT\ry"));
+    ASSERT_EQ(lines.size(), 6u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "TEST.DIR Listing  9:05  March 15, ");
+    EXPECT_EQ(lines[1], std::string(26, ' '));  // seven headings "  "
+    EXPECT_EQ(lines[2], "N0  N3  N6  N9  N2  N5  N8");
+    EXPECT_EQ(lines[3], "N1  N4  N7  N0  N3  N6  N9");
+    EXPECT_EQ(lines[4], "N2  N5  N8  N1  N4  N7");
+    EXPECT_EQ(lines[5], "\f");  // the deinit string
+}
+
+// With page_pause the printer pauses for "Ready printer" before every page
+// and no form feed is written between pages; covers pause the same way when
+// their page advance is the single byte 00h, and send no advance.
+TEST_F(ListingTest, PrinterPausesInsteadOfFormFeeds)
+{
+    DbBuilder db;
+    db.volume("ONE").volume("TWO").file("A", "TXT", 0, 0, 1, 0).file("B", "TXT", 0, 0, 2, 0)
+        .file("C", "TXT", 0, 0, 3, 0).file("D", "TXT", 0, 0, 4, 1);
+    load(db);
+    print_only({});
+    printer.deinit = {};
+    config.page_lines = 4;  // two entries a page
+    config.page_pause = 1;
+    print_columns = 1;
+    fake.type("\r\rP  ");  // a key for each of the two pauses
+    print_listing(LISTING_COLUMNS);
+    EXPECT_EQ(fake.keys_left(), 0u);
+    std::string out = fake.output();
+    EXPECT_EQ(times_in(out, "Ready printer"), 2u);
+    std::string printed = text_of(fake.read_file("PRN.OUT"));
+    EXPECT_EQ(printed.find('\f'), std::string::npos) << printed;
+    EXPECT_NE(printed.find("page 2"), std::string::npos);
+
+    std::remove(fake.path("PRN.OUT").c_str());
+    config.page_pause = 0;
+    printer.cover_advance = {};
+    printer.cover_advance.bytes[0] = 1;  // the single byte 00h
+    printer.cover_length = 10;
+    printer.cover_width = 30;
+    fake.clear_output();
+    fake.type("\r\rP\r  ");  // a pause before each of the two covers
+    print_listing(LISTING_COVERS);
+    EXPECT_EQ(fake.keys_left(), 0u);
+    out = fake.output();
+    EXPECT_EQ(times_in(out, "Ready printer"), 2u);
+    printed = text_of(fake.read_file("PRN.OUT"));
+    EXPECT_EQ(printed.find('\f'), std::string::npos);
+    EXPECT_EQ(printed.find('\0'), std::string::npos);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 20);  // two covers of 10 lines
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "decklist/output.h"
 #include "decklist/printdef.h"
 #include "decklist/sort.h"
+#include "tests/decklist/decklist_fixture.h"
 #include "tests/support/db_builder.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/state.h"
@@ -24,15 +25,23 @@ namespace {
 class MenuTest : public ::testing::Test {
 protected:
     FakeHost fake;
+    InDirectory here{fake.cwd};  // names typed without a directory land there
 
     void SetUp() override
     {
         ASSERT_EQ(tables_at_limits(100, 10, 10), 0);
         database_name = strdup(fake.path("FILEDECK.DIR").c_str());
-        // A plain printer page for the listings the menu starts.
+        // The page of the configuration's defaults, whatever an earlier test
+        // left.
         config.printer_width = 80;
         config.page_lines = 60;
         config.left_margin = 0;
+        config.page_pause = 0;
+        for (uint16_t* flag : {&config.print_dup_flag, &config.print_size, &config.print_date,
+                               &config.print_time, &config.print_seconds, &config.print_volume,
+                               &config.print_subdir, &config.print_lib_name, &config.print_comment,
+                               &config.print_category})
+            *flag = 0;
     }
 
     void load_sample()
@@ -209,6 +218,12 @@ TEST_F(MenuTest, PrintCommandsRunTheirDialoguesInOrder)
          {"How many columns? : 2", "Enter name (no wildcards) of disk to check for backups: ", SELECT,
           DEST, "Files on WORK        without current backups", "Hit any key for main menu..."}},
         {"backup report, unknown disk", "b3\rNONE\r ", {"Disk not found in database"}},
+        {"backup report, ESC at the disk name", "b\r\x1b",
+         {"Enter name (no wildcards) of disk to check for backups: ", "*** Command aborted ***"}},
+        // ESC at the blank-lines question takes its default, and the print goes on.
+        {"listing, ESC at the blank lines", "3\r\r3\rDOUT.TXT\ry\x1b",
+         {SORT, DEST, "How many blank lines do you want when first sort key changes? : 1",
+          "*** Command aborted ***"}},
         {"covers", "c\r\r\r\rS ",
          {PRINTDEF, "How many columns for disk covers? : 2", DISKS, SORT, "3,4,", "Sorting...", DEST,
           "+-----", "WORK", "Hit any key for main menu..."}},
@@ -242,6 +257,10 @@ TEST_F(MenuTest, PrintCommandsRunTheirDialoguesInOrder)
         EXPECT_EQ(out_file, host_stdout());
     }
     EXPECT_FALSE(fake.exists("PRN.OUT"));
+    // The listing whose blank-lines question was left with ESC: one blank
+    // line between the two disks.
+    EXPECT_NE(fake.read_file("OUT.TXT").find("\nB        COM\r\n\r\nA        TXT\r\n"), std::string::npos)
+        << fake.read_file("OUT.TXT");
 }
 
 TEST_F(MenuTest, PrinterDefinitionOnceThenOnlyAfterR)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/console/console.h"
 #include "decklist/startup.h"
 #include "tests/decklist/decklist_fixture.h"
 
@@ -45,6 +46,15 @@ struct PrinterDefText {
         s << "d\n\\F\nd\n|\nd\n-\nd\n+\nd\n+\nd\n+\nd\n+\n";
         return s.str();
     }
+};
+
+// DECKLIST's Ctrl-Break handler, installed as its start-up installs it, for
+// as long as a test needs Ctrl-C to reach the print loops.
+struct CtrlBreakHandler {
+    CtrlBreakHandler() { host_set_break_handler(console_break_handler); }
+    ~CtrlBreakHandler() { host_set_break_handler(nullptr); }
+    CtrlBreakHandler(const CtrlBreakHandler&) = delete;
+    CtrlBreakHandler& operator=(const CtrlBreakHandler&) = delete;
 };
 
 class PrintoutTest : public DecklistTest {

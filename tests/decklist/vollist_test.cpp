@@ -2,6 +2,7 @@
 // disk files and compared with their expected printouts, the export file
 // read back by Python's csv module, the sort orders, and the screen paged
 // with PgDn, PgUp, Home and Q.
+#include <algorithm>
 #include <cstdio>
 
 #include "common/console/console.h"
@@ -150,6 +151,40 @@ TEST_F(VollistTest, PagesMarginAndDateStyle3)
     fake.type("1yDPAGES.TXT\rynn");  // replace it, no headers, no margin
     vollist(0);
     EXPECT_EQ(fake.read_file("PAGES.TXT").find("Volume Listing"), std::string::npos);
+}
+
+// To the printer: "Ready printer" before the first page, form feeds between
+// pages and "\f\r" at the end; with page_pause a pause before every page
+// instead of the form feeds.
+TEST_F(VollistTest, ToThePrinter)
+{
+    load_seven_disks();
+    config.page_lines = 6;  // the title and four volume lines
+    struct Case {
+        int page_pause;
+        const char* keys;  // a key for each pause
+        std::size_t pauses, form_feeds;
+    };
+    const Case cases[] = {{0, " ", 1, 2}, {1, "  ", 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page_pause);
+        std::remove(fake.path("PRN.OUT").c_str());
+        fake.clear_output();
+        config.page_pause = static_cast<uint16_t>(c.page_pause);
+        fake.type(std::string("0nP") + c.keys);
+        vollist(0);
+        EXPECT_EQ(fake.keys_left(), 0u);
+        const std::string out = fake.output();
+        std::size_t pauses = 0;
+        for (std::size_t at = out.find("Ready printer"); at != std::string::npos;
+             at = out.find("Ready printer", at + 1))
+            ++pauses;
+        EXPECT_EQ(pauses, c.pauses);
+        const std::string printed = fake.read_file("PRN.OUT");
+        EXPECT_EQ(static_cast<std::size_t>(std::count(printed.begin(), printed.end(), '\f')), c.form_feeds);
+        EXPECT_NE(printed.find("page 2"), std::string::npos);
+        EXPECT_EQ(printed.substr(printed.size() - 2) == "\f\r", c.page_pause == 0);
+    }
 }
 
 // The export file: one line per volume, the label always quoted, the date as
@@ -312,6 +347,7 @@ TEST_F(VollistTest, ScreenPaging)
 // forgotten when the output is ready, so these come after a page.)
 TEST_F(VollistTest, StopAsked)
 {
+    CtrlBreakHandler ctrl_break;
     load_fifty_disks();
     fake.type("UnS");
     fake.keys({KEY_PGDN, KEY_CTRL_C, 'y'});

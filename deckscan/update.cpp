@@ -292,7 +292,7 @@ int put_volume(ScannedVolume& scan, int replace, UpdateReport* report)
             catalogue_free_string(files[i].category);
         }
     for (auto& [path, i] : old_sub_by_path)
-        std::free(subdir_name[i]);
+        catalogue_free_string(subdir_name[i]);
     for (unsigned i = 0; i < new_ns; ++i) {
         subdir_name[i] = new_sub_name[i];
         subdir_volume[i] = new_sub_volume[i];

@@ -11,7 +11,8 @@
 // byte of options (bit 0: subdirectories skipped, as DECKMERGE does with
 // those of a duplicate volume; bit 1: blank markers filled, as DECKMERGE
 // fills a category; bit 2: a release 1 database taken, as the loader takes
-// it), a byte added to every subdirectory's volume word, then the database.
+// it; bit 3: the reader keeps the whole file, as the loader's does, reading
+// pieces of the block size), a byte added to every subdirectory's volume word, then the database.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,7 @@ const char* const FILL = "Filled";
 
 struct Options {
     size_t block;
-    bool skip, fill, take_release1;
+    bool skip, fill, take_release1, keep;
     unsigned add;
 };
 
@@ -197,7 +198,8 @@ End plain_walk(Plain& p, const Options& o)
 
 // Streams `in` into the output file; how it ended, the bytes written and
 // the bytes of the input left unread.
-End stream_copy(const std::string& in, const Options& o, std::string* written, std::string* left)
+End stream_copy(const std::string& in, std::size_t in_size, const Options& o, std::string* written,
+                std::string* left)
 {
     HostFile* a = host_open(in.c_str(), "rb");
     HostFile* b = host_open(output_file().c_str(), "wb");
@@ -205,7 +207,8 @@ End stream_copy(const std::string& in, const Options& o, std::string* written, s
         std::abort();
     End end;
     {
-        RecordReader reader(a, o.block);
+        RecordReader reader = o.keep ? RecordReader(a, RecordReader::KeepAll{}, in_size, o.block)
+                                     : RecordReader(a, o.block);
         RecordWriter writer(b);
         end = stream_walk(reader, writer, o);
         writer.flush();
@@ -231,10 +234,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     o.skip = data[1] & 1;
     o.fill = data[1] & 2;
     o.take_release1 = data[1] & 4;
+    o.keep = data[1] & 8;
     o.add = data[2];
 
     std::string written, left;
-    const End end = stream_copy(in, o, &written, &left);
+    const End end = stream_copy(in, size - OPTION_BYTES, o, &written, &left);
 
     Plain plain{host_open(in.c_str(), "rb"), {}};
     if (!plain.f)
@@ -260,7 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (std::rename(output_file().c_str(), again_in.c_str()) != 0)
             std::abort();
         std::string second, rest;
-        const End again = stream_copy(again_in, o, &second, &rest);
+        const End again = stream_copy(again_in, first.size(), o, &second, &rest);
         std::remove(again_in.c_str());
         if (again != End::copied || second != first || !rest.empty())
             std::abort();

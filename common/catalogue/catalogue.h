@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "common/host/host.h"
 
@@ -66,8 +67,22 @@ inline void set_record_word(unsigned char* at, unsigned w)
 // The 15 bytes after the label, and the 25 stored bytes of a file record.
 void unpack_volume_rest(const unsigned char b[VOLUME_REST_BYTES], VolumeRecord* v);
 void pack_volume_rest(const VolumeRecord* v, unsigned char b[VOLUME_REST_BYTES]);
-void unpack_file(const unsigned char b[FILE_STORED_BYTES], FileRecord* f);
 void pack_file(const FileRecord* f, unsigned char b[FILE_STORED_BYTES]);
+// Unpacking is inline: every reader does it once for each file record.
+inline void unpack_file(const unsigned char b[FILE_STORED_BYTES], FileRecord* f)
+{
+    std::memcpy(f->name, b + FILE_NAME_AT, 9);
+    std::memcpy(f->ext, b + FILE_EXT_AT, 4);
+    // Readers use the name and extension only up to their NUL; a record
+    // without one is cut at the field's end.
+    f->name[8] = '\0';
+    f->ext[3] = '\0';
+    f->date = static_cast<uint16_t>(record_word(b + FILE_DATE_AT));
+    f->time = static_cast<uint16_t>(record_word(b + FILE_TIME_AT));
+    f->size = record_word(b + FILE_SIZE_AT) | static_cast<uint32_t>(record_word(b + FILE_SIZE_AT + 2)) << 16;
+    f->volume = static_cast<uint16_t>(record_word(b + FILE_VOLUME_AT));
+    f->parent = static_cast<uint16_t>(record_word(b + FILE_PARENT_AT));
+}
 
 extern VolumeRecord* volumes;
 extern char** subdir_name;
@@ -80,17 +95,20 @@ extern char* database_name;
 extern int name_given;
 extern int database_loaded;
 
-// Comments and categories. A load takes them from one block of its own
-// rather than allocating thousands one by one, yet any one of them may
-// still be freed or replaced (a replacement is allocated by itself):
-// whatever frees a comment or category does it through
-// catalogue_free_string, which leaves a string inside the block to the
-// block and frees any other. freefdk releases the block.
+// Subdirectory paths, comments and categories. A load takes them from one
+// block of its own rather than allocating thousands one by one, yet any one
+// of them may still be freed or replaced (a replacement is allocated by
+// itself): whatever frees one does it through catalogue_free_string, which
+// leaves a string inside the block to the block and frees any other.
+// freefdk releases the block.
 void catalogue_free_string(char* s);
 // For the loader: the block for the strings of a load, `bytes` long,
 // replacing the previous one (none of whose strings may be left); null when
 // it cannot be had.
 char* catalogue_string_block(std::size_t bytes);
+// Or a block the loader allocated (std::malloc) and fills itself; the
+// catalogue frees it.
+void catalogue_adopt_string_block(char* block, std::size_t bytes);
 void catalogue_release_string_block();
 
 void getfdk();

@@ -75,18 +75,24 @@ char* heap_line(const unsigned char* s, std::size_t len)
     return p ? copy_line(p, s, len) : nullptr;
 }
 
-// The comments and categories of a load, one after another in the block
-// the catalogue keeps for them. The block is as large as the file leaves
-// room for: every string takes its length + 1, and the file holds at least
-// that (the marker and the line feed) besides the 25 stored bytes and the
-// markers of each record. Only a file that grows while it is read can have
-// more; those strings are allocated one by one, as every string once was.
+// The comments and categories of a load. A database whose size is known is
+// read whole into one block that the catalogue then keeps: each string stays
+// where its line lies in it, made a string in place, and nothing is copied.
+// Otherwise (or for what is read before the end of a file that grows while
+// it is read) they go one after another into a block of their own, as large
+// as the file leaves room for: every string takes its length + 1, and the
+// file holds at least that (the marker and the line feed) besides the 25
+// stored bytes and the markers of each record. Only a file that grows while
+// it is read can have more; those strings are allocated one by one.
 struct Strings {
+    bool in_place = false;
     char* next = nullptr;
     std::size_t left = 0;
 
     void reserve(long file_size, unsigned files, bool release1)
     {
+        if (in_place)
+            return;
         const long markers = release1 ? 1 : 2;
         const long fixed = static_cast<long>(files) * (FILE_STORED_BYTES + markers);
         if (file_size <= fixed)
@@ -99,16 +105,46 @@ struct Strings {
             left = bytes;
     }
 
-    char* line(const unsigned char* s, std::size_t len)
+    // A subdirectory's path: in place, or a string of its own. False when
+    // memory runs out; null in *out at the end of the file.
+    bool path(RecordReader& in, char** out)
     {
+        std::size_t len = 0;
+        if (in_place) {
+            *out = in.line_in_place(RECORD_LINE, &len);
+            return true;
+        }
+        const unsigned char* s = in.line(RECORD_LINE, &len);
+        *out = nullptr;
+        return !s || (*out = heap_line(s, len)) != nullptr;
+    }
+
+    // The line after a marker as a string of the catalogue; null in *out at
+    // the end of the file.
+    bool line(RecordReader& in, char** out)
+    {
+        std::size_t len = 0;
+        if (in_place) {
+            *out = in.line_in_place(RECORD_LINE, &len);
+            return true;
+        }
+        const unsigned char* s = in.line(RECORD_LINE, &len);
+        if (!s) {
+            *out = nullptr;
+            return true;
+        }
         if (len + 1 > left)
-            return heap_line(s, len);
-        char* p = copy_line(next, s, len);
+            return (*out = heap_line(s, len)) != nullptr;
+        *out = copy_line(next, s, len);
         next += len + 1;
         left -= len + 1;
-        return p;
+        return true;
     }
 };
+
+// The largest database the format allows is about 53 MB (every count at its
+// limit, every line at its longest).
+constexpr long WHOLE_FILE_MOST = 64L << 20;
 
 enum Outcome { LOADED, BAD_MAGIC, TOO_LARGE, READ_ERROR, OUT_OF_MEMORY };
 
@@ -123,20 +159,16 @@ struct Load {
 };
 
 // Reads one marker and its line into *out (null for a blank marker).
-Outcome read_marked(RecordReader& in, Strings& strings, char** out)
+[[gnu::always_inline]] inline Outcome read_marked(RecordReader& in, Strings& strings, char** out)
 {
-    const unsigned char* text = nullptr;
-    std::size_t len = 0;
-    switch (read_marker(in, &text, &len)) {
-    case Marker::none:
-        return LOADED;
-    case Marker::line:
-        break;
-    case Marker::read_failed:
+    const int c = in.getc();
+    if (c == EOF || c == 0xFF)
         return READ_ERROR;
-    }
-    *out = strings.line(text, len);
-    return *out ? LOADED : OUT_OF_MEMORY;
+    if (c == ' ')
+        return LOADED;
+    if (!strings.line(in, out))
+        return OUT_OF_MEMORY;
+    return *out ? LOADED : READ_ERROR;
 }
 
 // A record whose references lie outside the tables cannot be used.
@@ -182,12 +214,11 @@ Outcome read_database(RecordReader& in, Load& ld)
         if (vol < 0 || (i > 0 && static_cast<unsigned>(vol) >= ld.cv))
             return READ_ERROR;
         subdir_volume[i] = static_cast<uint16_t>(vol);
-        std::size_t len = 0;
-        const unsigned char* path = in.line(RECORD_LINE, &len);
-        if (!path)
-            return READ_ERROR;
-        if (!(subdir_name[i] = heap_line(path, len)))
+        char* path = nullptr;
+        if (!ld.strings.path(in, &path))
             return OUT_OF_MEMORY;
+        if (!(subdir_name[i] = path))
+            return READ_ERROR;
         ld.sub_pos = static_cast<int>(i);
     }
 
@@ -254,7 +285,7 @@ void report_read_error(const Load& ld)
 bool reset(const Load& ld)
 {
     for (int i = 0; i <= ld.sub_pos; ++i) {
-        std::free(subdir_name[i]);
+        catalogue_free_string(subdir_name[i]);
         subdir_name[i] = nullptr;
     }
     // A member of a member is reported at its own position, but every file
@@ -297,9 +328,20 @@ void getfdk()
 
     Load ld;
     ld.file_size = host_file_size(f);
+    // The whole file kept in one block when its size is known; a file
+    // larger than any database can be is read block by block, and fails as
+    // it is read.
+    const bool whole = ld.file_size > 0 && ld.file_size <= WHOLE_FILE_MOST;
     Outcome outcome = OUT_OF_MEMORY;
-    {  // the read buffer lives while the file is read
-        RecordReader in(f);
+    {  // the reader lives while the file is read
+        RecordReader in = whole ? RecordReader(f, RecordReader::KeepAll{}, static_cast<std::size_t>(ld.file_size))
+                                : RecordReader(f);
+        if (in.ok() && whole) {
+            std::size_t size = 0;
+            unsigned char* block = in.give_block(&size);
+            catalogue_adopt_string_block(reinterpret_cast<char*>(block), size);
+            ld.strings.in_place = true;
+        }
         if (in.ok()) {
             std::snprintf(work_buffer, WORK_BUFFER_SIZE, "\nLoading from %s...", database_name);
             out_text(work_buffer);

@@ -6,6 +6,7 @@
 // message to the program.
 #include "common/catalogue/record_stream.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,32 +17,60 @@ constexpr std::size_t WRITE_BLOCK = 65536;
 
 }  // namespace
 
+// Every block has room past the most a read can leave in it for the zeros
+// that fill puts there.
 RecordReader::RecordReader(HostFile* f, std::size_t block)
-    : file_(f), block_(block), buf_(static_cast<unsigned char*>(std::malloc(block + MAX_STEP)))
+    : file_(f), block_(block), capacity_(block + MAX_STEP),
+      buf_(static_cast<unsigned char*>(std::malloc(capacity_ + MAX_STEP)))
 {
     if (buf_)
         host_read_unbuffered(f);
 }
 
-RecordReader::~RecordReader() { std::free(buf_); }
+RecordReader::RecordReader(HostFile* f, KeepAll, std::size_t size, std::size_t step)
+    : file_(f), block_(step), capacity_(size),
+      buf_(static_cast<unsigned char*>(std::malloc(capacity_ + MAX_STEP))), keep_(true)
+{
+    if (buf_)
+        host_read_unbuffered(f);
+}
 
-// Moves the unread bytes (fewer than n) to the front and reads whole blocks
-// after them until n are there or the file ends. A short read is the end of
-// the file: the last records each ask for more bytes than are left, and
-// asking the system again every time would cost a call each.
+RecordReader::~RecordReader()
+{
+    if (owned_)
+        std::free(buf_);
+}
+
+unsigned char* RecordReader::give_block(std::size_t* size)
+{
+    owned_ = false;
+    *size = buf_ ? capacity_ + MAX_STEP : 0;
+    return buf_;
+}
+
+// Reads until n bytes are there or the file ends. A reader that keeps the
+// whole file reads its next piece after the last; any other moves the unread
+// bytes (fewer than n) to the front and reads whole blocks after them. A
+// short read is the end of the file: the last records each ask for more
+// bytes than are left, and asking the system again every time would cost a
+// call each. Zeros follow what was read, for line_in_place to look past it.
 void RecordReader::fill(std::size_t n)
 {
-    if (!buf_)
+    if (!buf_ || ended_)
         return;
-    const std::size_t rest = end_ - pos_;
-    std::memmove(buf_, buf_ + pos_, rest);
-    pos_ = 0;
-    end_ = rest;
-    while (end_ < n && !ended_) {
-        std::size_t got = host_read(file_, buf_ + end_, block_);
-        end_ += got;
-        ended_ = got < block_;
+    if (!keep_) {
+        const std::size_t rest = end_ - pos_;
+        std::memmove(buf_, buf_ + pos_, rest);
+        pos_ = 0;
+        end_ = rest;
     }
+    while (end_ - pos_ < n && !ended_) {
+        const std::size_t want = std::min(block_, capacity_ - end_);
+        const std::size_t got = want ? host_read(file_, buf_ + end_, want) : 0;
+        end_ += got;
+        ended_ = got < want || want == 0;
+    }
+    std::memset(buf_ + end_, 0, MAX_STEP);
 }
 
 std::size_t RecordReader::read(void* out, std::size_t n)

@@ -54,6 +54,17 @@ public:
     // The file's own buffering is switched off: the reader's block is the
     // only copy the bytes pass through.
     explicit RecordReader(HostFile* f, std::size_t block = READ_BLOCK);
+    // A reader that keeps the whole file, `size` bytes, in its block: it is
+    // still read a piece at a time (`step` bytes, small enough that the
+    // bytes are parsed while the processor's cache still holds them, large
+    // enough that the calls cost little), but each piece goes after the one
+    // before, so nothing read ever moves and a line may stay where it lies
+    // (see line_in_place). Bytes beyond `size` are not read: a file that
+    // grows while it is read ends where it ended when it was opened.
+    // A test may ask for smaller pieces.
+    struct KeepAll {};
+    static constexpr std::size_t KEEP_STEP = std::size_t{256} << 10;
+    RecordReader(HostFile* f, KeepAll, std::size_t size, std::size_t step = KEEP_STEP);
     ~RecordReader();
     RecordReader(const RecordReader&) = delete;
     RecordReader& operator=(const RecordReader&) = delete;
@@ -80,6 +91,17 @@ public:
     // The 25 stored bytes of a file record, unpacked into *f. False when the
     // file ends first: *f then holds what was read and zeros after it.
     bool file_record(FileRecord* f);
+
+    // True for a reader that keeps the whole file (KeepAll).
+    bool keeps_all() const { return keep_; }
+    // As line(n, len), but only when keeps_all(): the line is made a string
+    // where it lies, bit 7 of every character cleared and a NUL over the
+    // line feed (or over the character dropped).
+    char* line_in_place(std::size_t n, std::size_t* len);
+    // Hands the block to the caller, who frees it (std::free) once nothing
+    // points into it; the reader goes on reading from it until it is
+    // destroyed. Its size in *size.
+    unsigned char* give_block(std::size_t* size);
 
 private:
     // At least n (at most MAX_STEP) bytes in the buffer unless the file
@@ -131,7 +153,10 @@ private:
 
     HostFile* file_;
     std::size_t block_;
+    std::size_t capacity_;  // the most the block holds
     unsigned char* buf_;
+    bool keep_ = false;
+    bool owned_ = true;
     std::size_t pos_ = 0, end_ = 0;
     bool ended_ = false;
 };
@@ -179,6 +204,54 @@ inline bool RecordReader::file_record(FileRecord* f)
     read(part, sizeof part);
     unpack_file(part, f);
     return false;
+}
+
+inline char* RecordReader::line_in_place(std::size_t n, std::size_t* len)
+{
+#if defined(__SSE2__)
+    // Zeros follow what was read (see fill), so sixteen bytes may be looked
+    // at from any place of a line. Line feeds and characters with bit 7 set
+    // are found in one pass; most lines have none of the latter, and are
+    // then left as they lie.
+    const std::size_t avail = available(n);
+    const std::size_t window = avail < n ? avail : n;
+    unsigned char* p = buf_ + pos_;
+    const __m128i low7 = _mm_set1_epi8(0x7F), lf = _mm_set1_epi8('\n');
+    std::size_t k = 0, found = window;
+    unsigned high = 0;
+    for (; k < window; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        const unsigned hit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, low7), lf)));
+        const unsigned top = static_cast<unsigned>(_mm_movemask_epi8(v));
+        const std::size_t at = hit ? k + static_cast<std::size_t>(std::countr_zero(hit)) : window;
+        const std::size_t stop = at < window ? at : window;
+        if (stop < k + 16) {
+            high |= top & ((1u << (stop - k)) - 1);
+            found = stop;
+            break;
+        }
+        high |= top;
+    }
+    if (found == window && window < n) {
+        pos_ += window;
+        return nullptr;  // the file ends inside the line
+    }
+    *len = found < window ? found : n - 1;
+    pos_ += found < window ? found + 1 : n;
+    if (high)
+        for (std::size_t i = 0; i < *len; ++i)
+            p[i] &= 0x7F;
+    p[*len] = '\0';
+    return reinterpret_cast<char*>(p);
+#else
+    unsigned char* p = const_cast<unsigned char*>(line(n, len));
+    if (!p)
+        return nullptr;
+    for (std::size_t i = 0; i < *len; ++i)
+        p[i] &= 0x7F;
+    p[*len] = '\0';
+    return reinterpret_cast<char*>(p);
+#endif
 }
 
 class RecordWriter {

@@ -57,21 +57,6 @@ void pack_volume_rest(const VolumeRecord* v, unsigned char b[VOLUME_REST_BYTES])
     b[14] = static_cast<unsigned char>(v->bootable);
 }
 
-void unpack_file(const unsigned char b[FILE_STORED_BYTES], FileRecord* f)
-{
-    std::memcpy(f->name, b + FILE_NAME_AT, 9);
-    std::memcpy(f->ext, b + FILE_EXT_AT, 4);
-    // Readers use the name and extension only up to their NUL; a record
-    // without one is cut at the field's end.
-    f->name[8] = '\0';
-    f->ext[3] = '\0';
-    f->date = get16(b + FILE_DATE_AT);
-    f->time = get16(b + FILE_TIME_AT);
-    f->size = get32(b + FILE_SIZE_AT);
-    f->volume = get16(b + FILE_VOLUME_AT);
-    f->parent = get16(b + FILE_PARENT_AT);
-}
-
 void pack_file(const FileRecord* f, unsigned char b[FILE_STORED_BYTES])
 {
     std::memcpy(b + FILE_NAME_AT, f->name, 9);

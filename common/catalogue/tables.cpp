@@ -21,9 +21,9 @@ int database_loaded = 0;
 
 namespace {
 
-// The comments and categories of the last load lie in this block, one after
-// another; each of them is otherwise a string of its own, and any string
-// outside the block was allocated by itself.
+// The strings of the last load lie in this block; each of them is
+// otherwise a string of its own, and any string outside the block was
+// allocated by itself.
 char* string_block = nullptr;
 std::size_t string_block_size = 0;
 
@@ -39,7 +39,7 @@ void release_strings()
 {
     if (subdir_name)
         for (unsigned i = 0; i < ns; ++i) {
-            std::free(subdir_name[i]);
+            catalogue_free_string(subdir_name[i]);
             subdir_name[i] = nullptr;
         }
     if (files)
@@ -79,6 +79,13 @@ char* catalogue_string_block(std::size_t bytes)
     string_block = static_cast<char*>(std::malloc(bytes ? bytes : 1));
     string_block_size = string_block ? bytes : 0;
     return string_block;
+}
+
+void catalogue_adopt_string_block(char* block, std::size_t bytes)
+{
+    catalogue_release_string_block();
+    string_block = block;
+    string_block_size = block ? bytes : 0;
 }
 
 void catalogue_release_string_block()

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/catalogue/catalogue.h"
+#include "common/catalogue/record_stream.h"
 #include "common/config/configuration.h"
 #include "common/console/console.h"
 #include "tests/support/db_builder.h"
@@ -394,6 +395,65 @@ TEST_F(LoaderTest, RandomAndTruncatedInputsStayInsideTheTables)
             }
         }
     }
+}
+
+// A database larger than the pieces the loader reads at a time: every path,
+// comment and category comes back as written (bit 7 cleared), wherever the
+// pieces end, and each can still be freed or replaced alone.
+TEST_F(LoaderTest, ALargeDatabaseKeepsEveryString)
+{
+    const unsigned files_n = 8000, subdirs_n = 300;
+    ASSERT_EQ(tables_at_limits(files_n, subdirs_n + 1, 2), 0);
+    std::mt19937 rng(99);
+    auto text = [&](std::size_t most) {
+        std::string t(1 + rng() % most, ' ');
+        for (char& c : t)
+            c = static_cast<char>(rng() % 9 == 0 ? 0xA0 + rng() % 64 : 'A' + rng() % 26);
+        return t;
+    };
+    auto low7 = [](std::string t) {
+        for (char& c : t)
+            c = static_cast<char>(c & 0x7F);
+        return t;
+    };
+    DbBuilder db;
+    db.volume("BIG", 1, 1, 1, 0, 0, 'N').volume("BIGGER", 1, 1, 1, 0, 0, 'N');
+    std::vector<std::string> paths, comments, categories;
+    for (unsigned i = 0; i < subdirs_n; ++i) {
+        paths.push_back("\\" + text(60));
+        db.subdir(static_cast<uint16_t>(i % 2), paths.back());
+    }
+    for (unsigned i = 0; i < files_n; ++i) {
+        comments.push_back(i % 3 ? text(120) : "");
+        categories.push_back(i % 4 ? text(30) : "");
+        db.file("F" + std::to_string(i), "X", 0, 0, i, static_cast<uint16_t>(i % 2),
+                static_cast<uint16_t>(i % (subdirs_n + 1)), comments.back().empty() ? nullptr : comments.back().c_str(),
+                categories.back().empty() ? nullptr : categories.back().c_str());
+    }
+    const std::string bytes = db.bytes();
+    ASSERT_GT(bytes.size(), std::size_t{2} * RecordReader::KEEP_STEP);
+    load(bytes);
+    ASSERT_EQ(nf, files_n);
+    ASSERT_EQ(ns, subdirs_n + 1);
+    for (unsigned i = 0; i < subdirs_n; ++i)
+        ASSERT_EQ(std::string(subdir_name[i + 1]), low7(paths[i])) << "subdirectory " << i + 1;
+    for (unsigned i = 0; i < files_n; ++i) {
+        ASSERT_EQ(files[i].size, i);
+        ASSERT_EQ(comments[i].empty(), files[i].comment == nullptr) << "file " << i;
+        ASSERT_EQ(categories[i].empty(), files[i].category == nullptr) << "file " << i;
+        if (files[i].comment) {
+            ASSERT_EQ(std::string(files[i].comment), low7(comments[i])) << "file " << i;
+        }
+        if (files[i].category) {
+            ASSERT_EQ(std::string(files[i].category), low7(categories[i])) << "file " << i;
+        }
+    }
+    catalogue_free_string(subdir_name[1]);
+    subdir_name[1] = strdup("\\NEW");
+    catalogue_free_string(files[1].comment);
+    files[1].comment = strdup("replaced");
+    freefdk();
+    EXPECT_EQ(nf, 0u);
 }
 
 TEST_F(LoaderTest, NameIsAskedForAndCompletedFromTheDefault)

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/catalogue/catalogue.h"
 #include "common/catalogue/record_stream.h"
@@ -16,19 +17,36 @@
 namespace {
 
 // Reads `bytes` twice, with the buffered reader (in blocks of `block`
-// bytes) and with host_getc, fgetline and getword, in the same random order
-// of calls, and compares every result.
-void compare_readers(FakeHost& fake, const std::string& bytes, unsigned seed, std::size_t block)
+// bytes, or keeping the whole file and reading pieces of `block` bytes) and
+// with host_getc, fgetline and getword, in the same random order of calls,
+// and compares every result. A reader that keeps the whole file also makes
+// lines strings in place, and every one of them must still read the same
+// at the end: nothing read may move.
+void compare_readers(FakeHost& fake, const std::string& bytes, unsigned seed, std::size_t block, bool keep)
 {
     fake.write_file("R.DIR", bytes);
     HostFile* a = host_open(fake.path("R.DIR").c_str(), "rb");
     HostFile* b = host_open(fake.path("R.DIR").c_str(), "rb");
     ASSERT_TRUE(a && b);
-    RecordReader reader(a, block);
+    RecordReader reader = keep ? RecordReader(a, RecordReader::KeepAll{}, bytes.size(), block) : RecordReader(a, block);
+    std::vector<std::pair<const char*, std::string>> in_place;
     std::mt19937 rng(seed);
     for (int step = 0; step < 200000; ++step) {
-        int op = static_cast<int>(rng() % 5);
-        if (op == 0) {
+        int op = static_cast<int>(rng() % (keep ? 6 : 5));
+        if (op == 5) {
+            std::size_t n = 1 + rng() % RecordReader::MAX_STEP, len = 0;
+            char y[RecordReader::MAX_STEP + 1];
+            const char* x = reader.line_in_place(n, &len);
+            char* ry = fgetline(y, static_cast<int>(n), b);
+            ASSERT_EQ(x == nullptr, ry == nullptr) << "line in place at step " << step;
+            if (!ry)
+                break;
+            ASSERT_STREQ(x, y) << "line in place at step " << step;
+            // The count is of the characters read; 80h among them reads as a NUL.
+            ASSERT_EQ(x[len], '\0');
+            ASSERT_LE(std::strlen(y), len);
+            in_place.emplace_back(x, y);
+        } else if (op == 0) {
             int x = reader.getc(), y = host_getc(b);
             ASSERT_EQ(x, y) << "getc at step " << step;
             if (y == EOF)
@@ -70,6 +88,8 @@ void compare_readers(FakeHost& fake, const std::string& bytes, unsigned seed, st
                 break;
         }
     }
+    for (const auto& [x, y] : in_place)
+        ASSERT_EQ(std::string(x), y);
     host_close(a);
     host_close(b);
 }
@@ -107,9 +127,28 @@ TEST(RecordReader, ReadsWhatTheLineReaderReads)
         // Small blocks put many boundaries inside lines, words and records;
         // the loader's own block size is the one every program reads with.
         for (std::size_t block : {std::size_t{4096}, RecordReader::READ_BLOCK})
-            for (unsigned seed = 1; seed <= 5; ++seed)
-                compare_readers(fake, c.bytes, seed, block);
+            for (bool keep : {false, true})
+                for (unsigned seed = 1; seed <= 5; ++seed)
+                    compare_readers(fake, c.bytes, seed, block, keep);
     }
+}
+
+// A file that grows while it is read ends, for a reader that keeps it
+// whole, where it ended when it was opened.
+TEST(RecordReader, KeepingTheWholeFileReadsNoMoreThanItsSize)
+{
+    FakeHost fake;
+    fake.write_file("R.DIR", "first line\nsecond line\n");
+    HostFile* f = host_open(fake.path("R.DIR").c_str(), "rb");
+    ASSERT_TRUE(f);
+    RecordReader reader(f, RecordReader::KeepAll{}, 11, 4);
+    std::size_t len = 0;
+    const char* first = reader.line_in_place(RecordReader::MAX_STEP, &len);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first, "first line");
+    EXPECT_EQ(reader.getc(), EOF);
+    EXPECT_EQ(reader.line_in_place(RecordReader::MAX_STEP, &len), nullptr);
+    host_close(f);
 }
 
 TEST(RecordWriter, WritesWhatTheLineWriterWrites)

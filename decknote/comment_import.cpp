@@ -116,6 +116,27 @@ LineKind split_line(const char* line, const ImportColumns& cols, LineFields* out
     return to > from ? LineKind::comment : LineKind::no_comment;
 }
 
+namespace {
+
+// The name keys by file index while the index is sorted, and the sort's
+// comparator on them. By name and then extension, increasing, the file
+// comparator ranks every entry without a name equal to every other and
+// before every named one, and compares named ones bytewise as the keys
+// compare: the key of an entry without a name is zero, and the keys give
+// every comparison the sign the file comparator gives, so the sort leaves
+// exactly the order it leaves with that comparator, for a fraction of its
+// time.
+const import_detail::NameKey* keys_by_file = nullptr;
+
+int compare_name_keys(const uint16_t* a, const uint16_t* b)
+{
+    const import_detail::NameKey& x = keys_by_file[*a];
+    const import_detail::NameKey& y = keys_by_file[*b];
+    return x < y ? -1 : y < x ? 1 : 0;
+}
+
+}  // namespace
+
 void build_name_index()
 {
     for (unsigned i = 0; i < nf; ++i)
@@ -125,7 +146,12 @@ void build_name_index()
     sort_keys[1] = 2;
     sort_dirs[0] = sort_dirs[1] = 1;
     sort_count = 2;
-    fdk::qsort(selection, nf, compare_files);
+    std::vector<import_detail::NameKey> keys(nf);
+    for (unsigned i = 0; i < nf; ++i)
+        keys[i] = files[i].name[0] ? import_detail::make_key(files[i].name, files[i].ext) : import_detail::NameKey{0, 0};
+    keys_by_file = keys.data();
+    fdk::qsort(selection, nf, compare_name_keys);
+    keys_by_file = nullptr;
 
     for (int c = 0; c < 256; ++c) {
         index_start[c] = 1;
@@ -148,8 +174,10 @@ void build_name_index()
     using import_detail::sorted_keys;
     delete[] sorted_keys;
     sorted_keys = new import_detail::NameKey[nf ? nf : 1];
-    for (unsigned i = 0; i < nf; ++i)
-        sorted_keys[i] = import_detail::make_key(files[selection[i]].name, files[selection[i]].ext);
+    for (unsigned i = 0; i < nf; ++i) {
+        const FileRecord& f = files[selection[i]];
+        sorted_keys[i] = f.name[0] ? keys[selection[i]] : import_detail::make_key(f.name, f.ext);
+    }
     for (int c = 0; c < 256; ++c) {
         bool in_order = c != 0;
         for (unsigned i = index_start[c]; in_order && i + 1 < index_end[c]; ++i)

@@ -13,6 +13,7 @@
 
 #include "common/catalogue/catalogue.h"
 #include "common/config/configuration.h"
+#include "decklist/sort.h"
 #include "decknote/comment_import.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/state.h"
@@ -187,8 +188,10 @@ TEST_F(IndexTest, BucketsByFirstCharacter)
     EXPECT_EQ(match("", "TXT").size(), 2u);
 }
 
-// The search by halves finds exactly what the walk of the bucket finds, on
-// catalogues of random short names (many repeated) with empty names mixed in.
+// The index is sorted in exactly the order the file comparator's sort by
+// name and extension leaves, equal entries included; and the search by
+// halves finds exactly what the walk of the bucket finds, on catalogues of
+// random short names (many repeated) with empty names mixed in.
 TEST_F(IndexTest, FastLookupFindsWhatTheScanFinds)
 {
     std::mt19937 rng(7);
@@ -197,7 +200,7 @@ TEST_F(IndexTest, FastLookupFindsWhatTheScanFinds)
         std::string s;
         int n = static_cast<int>(rng() % (max + 1));
         for (int i = 0; i < n; ++i)
-            s += static_cast<char>("ABCabc1~"[rng() % 8]);
+            s += static_cast<char>("ABCabc1~\xE9"[rng() % 9]);
         return s;
     };
     for (int round = 0; round < 20; ++round) {
@@ -206,6 +209,11 @@ TEST_F(IndexTest, FastLookupFindsWhatTheScanFinds)
         for (unsigned i = 0; i < count; ++i)
             add(rng() % 10 == 0 ? "" : word(3).c_str(), exts[rng() % 6]);
         build_name_index();
+        std::vector<uint16_t> by_comparator(nf);
+        for (unsigned i = 0; i < nf; ++i)
+            by_comparator[i] = static_cast<uint16_t>(i);
+        fdk::qsort(by_comparator.data(), nf, compare_files);
+        ASSERT_EQ(std::vector<uint16_t>(selection, selection + nf), by_comparator);
         for (int q = 0; q < 300; ++q) {
             std::string n = rng() % 10 == 0 ? "" : word(3), e = exts[rng() % 6];
             SCOPED_TRACE(n + "." + e);

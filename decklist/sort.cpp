@@ -26,13 +26,6 @@ const char* const SORT_MENU =
     "Enter list of options separated by commas, RETURN for unsorted, "
     "ESC to abort:\n";
 
-void swap(uint16_t& a, uint16_t& b)
-{
-    uint16_t t = a;
-    a = b;
-    b = t;
-}
-
 int compare_bytes(const char* a, const char* b)
 {
     while (*a && *a == *b) {
@@ -113,65 +106,10 @@ namespace fdk {
 
 void qsort(uint16_t* a, unsigned n, ElementCompare compare, int stack_room)
 {
-    if (n < 2)
-        return;
-    if (stack_room > QSORT_STACK || stack_room < 1)
-        stack_room = QSORT_STACK;
-    struct Range {
-        unsigned lo, hi;
-    } stack[QSORT_STACK];
-    int top = 0;
-    bool reported = false;
-    // A full stack cannot happen for the arrays this program holds, since the
-    // smaller side is always taken next. Should it happen, a range that does
-    // not fit is not pushed: it stays as it is and the final insertion pass
-    // sorts it, so the result is still sorted and the stack never overflows.
-    auto push = [&](unsigned lo, unsigned hi) {
-        if (top < stack_room)
-            stack[top++] = {lo, hi};
-    };
-    stack[top++] = {0, n - 1};
-    while (top > 0) {
-        Range r = stack[--top];
-        unsigned lo = r.lo, hi = r.hi;
-        if (hi - lo < 6)
-            continue;
-        swap(a[lo], a[lo + (hi - lo) / 2]);
-        const uint16_t* pivot = &a[lo];
-        unsigned i = lo + 1, j = hi;
-        while (i <= j) {
-            while (i < j && compare(&a[i], pivot) < 0)
-                ++i;
-            while (j >= i && compare(pivot, &a[j]) < 0)
-                --j;
-            if (i >= j)
-                break;
-            swap(a[i], a[j]);
-            ++i;
-            --j;
-        }
-        swap(a[lo], a[j]);
-        bool left = lo + 1 < j, right = j + 1 < hi;
-        if (j - lo > hi - j) {
-            if (left)
-                push(lo, j - 1);
-            if (right)
-                push(j + 1, hi);
-        } else {
-            if (right)
-                push(j + 1, hi);
-            if (left)
-                push(lo, j - 1);
-        }
-        if (top == stack_room && !reported) {
-            message("qsort failure", MSG_PLAIN);
-            reported = true;
-        }
-    }
-    for (unsigned i = 1; i < n; ++i)
-        for (unsigned k = i; k > 0 && compare(&a[k - 1], &a[k]) > 0; --k)
-            swap(a[k - 1], a[k]);
+    sort_elements(a, n, compare, stack_room);
 }
+
+void report_qsort_failure() { message("qsort failure", MSG_PLAIN); }
 
 }  // namespace fdk
 

@@ -27,6 +27,79 @@ enum { QSORT_STACK = 20 };
 // elements end where this procedure leaves them, and listings show that
 // order. stack_room is the range stack's size (tests give a smaller one).
 void qsort(uint16_t* array, unsigned n, ElementCompare compare, int stack_room = QSORT_STACK);
+
+// The procedure itself, for elements of any type and any comparator called
+// as compare(const T*, const T*): qsort is this on 16-bit elements. Sorting
+// records that carry their own keys makes exactly the comparisons and moves
+// that sorting their indices would, so it leaves them in the same order.
+void report_qsort_failure();  // "qsort failure"
+template <class T, class Compare>
+void sort_elements(T* a, unsigned n, Compare compare, int stack_room = QSORT_STACK)
+{
+    if (n < 2)
+        return;
+    if (stack_room > QSORT_STACK || stack_room < 1)
+        stack_room = QSORT_STACK;
+    struct Range {
+        unsigned lo, hi;
+    } stack[QSORT_STACK];
+    int top = 0;
+    bool reported = false;
+    auto swap = [](T& x, T& y) {
+        T t = x;
+        x = y;
+        y = t;
+    };
+    // A full stack cannot happen for the arrays this program holds, since the
+    // smaller side is always taken next. Should it happen, a range that does
+    // not fit is not pushed: it stays as it is and the final insertion pass
+    // sorts it, so the result is still sorted and the stack never overflows.
+    auto push = [&](unsigned lo, unsigned hi) {
+        if (top < stack_room)
+            stack[top++] = {lo, hi};
+    };
+    stack[top++] = {0, n - 1};
+    while (top > 0) {
+        Range r = stack[--top];
+        unsigned lo = r.lo, hi = r.hi;
+        if (hi - lo < 6)
+            continue;
+        swap(a[lo], a[lo + (hi - lo) / 2]);
+        const T* pivot = &a[lo];
+        unsigned i = lo + 1, j = hi;
+        while (i <= j) {
+            while (i < j && compare(&a[i], pivot) < 0)
+                ++i;
+            while (j >= i && compare(pivot, &a[j]) < 0)
+                --j;
+            if (i >= j)
+                break;
+            swap(a[i], a[j]);
+            ++i;
+            --j;
+        }
+        swap(a[lo], a[j]);
+        bool left = lo + 1 < j, right = j + 1 < hi;
+        if (j - lo > hi - j) {
+            if (left)
+                push(lo, j - 1);
+            if (right)
+                push(j + 1, hi);
+        } else {
+            if (right)
+                push(j + 1, hi);
+            if (left)
+                push(lo, j - 1);
+        }
+        if (top == stack_room && !reported) {
+            report_qsort_failure();
+            reported = true;
+        }
+    }
+    for (unsigned i = 1; i < n; ++i)
+        for (unsigned k = i; k > 0 && compare(&a[k - 1], &a[k]) > 0; --k)
+            swap(a[k - 1], a[k]);
+}
 }  // namespace fdk
 
 // mode 0 asks, 1 sorts by the current keys without a dialogue, 2 asks with

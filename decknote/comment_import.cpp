@@ -39,7 +39,8 @@ int import_copy_fault = 0;
 
 namespace import_detail {
 bool bucket_in_order[256];
-NameKey* sorted_keys = nullptr;
+Run* runs = nullptr;
+uint64_t run_mask = 0;
 }
 
 namespace {
@@ -118,40 +119,60 @@ LineKind split_line(const char* line, const ImportColumns& cols, LineFields* out
 
 namespace {
 
-// The name keys by file index while the index is sorted, and the sort's
-// comparator on them. By name and then extension, increasing, the file
-// comparator ranks every entry without a name equal to every other and
-// before every named one, and compares named ones bytewise as the keys
-// compare: the key of an entry without a name is zero, and the keys give
-// every comparison the sign the file comparator gives, so the sort leaves
-// exactly the order it leaves with that comparator, for a fraction of its
-// time.
-const import_detail::NameKey* keys_by_file = nullptr;
+// An entry of the index while it is sorted: its name key and its file.
+struct Keyed {
+    import_detail::NameKey key;
+    uint16_t file;
+};
 
-int compare_name_keys(const uint16_t* a, const uint16_t* b)
+// By name and then extension, increasing, the file comparator ranks every
+// entry without a name equal to every other and before every named one, and
+// compares named ones bytewise as their keys compare. With the key of an
+// entry without a name taken as zero, the keys give every comparison the
+// sign the file comparator gives, so the sort leaves exactly the order it
+// leaves with that comparator, for a fraction of its time.
+int compare_keyed(const Keyed* a, const Keyed* b) { return a->key < b->key ? -1 : b->key < a->key ? 1 : 0; }
+
+uint64_t hash_key(const import_detail::NameKey& k)
 {
-    const import_detail::NameKey& x = keys_by_file[*a];
-    const import_detail::NameKey& y = keys_by_file[*b];
-    return x < y ? -1 : y < x ? 1 : 0;
+    uint64_t h = k.hi * 0x9E3779B97F4A7C15ULL ^ k.lo * 0xC2B2AE3D27D4EB4FULL;
+    return h ^ h >> 29;
 }
 
 }  // namespace
 
+namespace import_detail {
+
+const Run* find_run(const NameKey& key)
+{
+    if (!runs)
+        return nullptr;
+    for (uint64_t slot = hash_key(key) & run_mask;; slot = (slot + 1) & run_mask) {
+        const Run& r = runs[slot];
+        if (r.end == 0)
+            return nullptr;
+        if (r.key == key)
+            return &r;
+    }
+}
+
+}  // namespace import_detail
+
 void build_name_index()
 {
-    for (unsigned i = 0; i < nf; ++i)
-        selection[i] = static_cast<uint16_t>(i);
+    using import_detail::NameKey;
     selection_count = nf;
     sort_keys[0] = 1;
     sort_keys[1] = 2;
     sort_dirs[0] = sort_dirs[1] = 1;
     sort_count = 2;
-    std::vector<import_detail::NameKey> keys(nf);
+    std::vector<Keyed> keyed(nf);
     for (unsigned i = 0; i < nf; ++i)
-        keys[i] = files[i].name[0] ? import_detail::make_key(files[i].name, files[i].ext) : import_detail::NameKey{0, 0};
-    keys_by_file = keys.data();
-    fdk::qsort(selection, nf, compare_name_keys);
-    keys_by_file = nullptr;
+        keyed[i] = {files[i].name[0] ? import_detail::make_key(files[i].name, files[i].ext) : NameKey{0, 0},
+                    static_cast<uint16_t>(i)};
+    fdk::sort_elements(keyed.data(), nf, compare_keyed);
+    for (unsigned i = 0; i < nf; ++i)
+        selection[i] = keyed[i].file;
 
     for (int c = 0; c < 256; ++c) {
         index_start[c] = 1;
@@ -168,21 +189,41 @@ void build_name_index()
     }
     index_end[remembered] = static_cast<uint16_t>(nf);
 
-    // The search by halves serves a bucket only where its entries stand in
-    // the order it compares by: entries without a name are not ordered by
-    // extension among themselves, and they are scanned.
-    using import_detail::sorted_keys;
-    delete[] sorted_keys;
-    sorted_keys = new import_detail::NameKey[nf ? nf : 1];
-    for (unsigned i = 0; i < nf; ++i) {
-        const FileRecord& f = files[selection[i]];
-        sorted_keys[i] = f.name[0] ? keys[selection[i]] : import_detail::make_key(f.name, f.ext);
-    }
+    // The lookup serves a bucket only where its entries stand in the order
+    // it compares by: entries without a name are not ordered by extension
+    // among themselves, and they are scanned. In a bucket in order the entries
+    // of one name and extension stand together: each such run goes into a
+    // table found by hashing its key.
+    unsigned run_count = 0;
     for (int c = 0; c < 256; ++c) {
         bool in_order = c != 0;
         for (unsigned i = index_start[c]; in_order && i + 1 < index_end[c]; ++i)
-            in_order = !(sorted_keys[i + 1] < sorted_keys[i]);
+            in_order = !(keyed[i + 1].key < keyed[i].key);
         import_detail::bucket_in_order[c] = in_order;
+        for (unsigned i = index_start[c]; in_order && i < index_end[c]; ++i)
+            run_count += i == index_start[c] || !(keyed[i].key == keyed[i - 1].key);
+    }
+    using import_detail::runs;
+    using import_detail::run_mask;
+    delete[] runs;
+    unsigned size = 16;
+    while (size < 2 * run_count)
+        size *= 2;
+    runs = new import_detail::Run[size]();
+    run_mask = size - 1;
+    for (int c = 1; c < 256; ++c) {
+        if (!import_detail::bucket_in_order[c])
+            continue;
+        for (unsigned i = index_start[c]; i < index_end[c];) {
+            unsigned end = i + 1;
+            while (end < index_end[c] && keyed[end].key == keyed[i].key)
+                ++end;
+            uint64_t slot = hash_key(keyed[i].key) & run_mask;
+            while (runs[slot].end != 0)
+                slot = (slot + 1) & run_mask;
+            runs[slot] = {keyed[i].key, i, end};
+            i = end;
+        }
     }
     index_built = 1;
 }

@@ -150,8 +150,17 @@ inline NameKey make_key(const char* name, const char* ext)
     }
     return k;
 }
-// The keys of the entries in sorted order (entry i of selection).
-extern NameKey* sorted_keys;
+// The entries of one name and extension in a bucket in order: positions
+// start to end (not included) of selection. A table of them found by
+// hashing their keys; a slot whose end is 0 is free.
+struct Run {
+    NameKey key;
+    uint32_t start, end;
+};
+extern Run* runs;
+extern uint64_t run_mask;  // the table's size less one
+// The run of this key, or null when no entry has it.
+const Run* find_run(const NameKey& key);
 }  // namespace import_detail
 
 template <class F>
@@ -176,19 +185,12 @@ void match_entries(const char* name, const char* ext, F found)
         return;
     }
     // In a bucket in order the scan skips a run of smaller entries, takes the
-    // equal ones and stops at the first larger: find the run by halves over
-    // the keys, which lie together in memory as the entries do not.
-    const import_detail::NameKey key = import_detail::make_key(name, ext);
-    const import_detail::NameKey* keys = import_detail::sorted_keys;
-    unsigned lo = index_start[c], hi = index_end[c];
-    while (lo < hi) {
-        unsigned mid = lo + (hi - lo) / 2;
-        if (keys[mid] < key)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    for (unsigned i = lo; i < index_end[c] && keys[i] == key; ++i)
+    // equal ones and stops at the first larger: the equal ones stand
+    // together, and their run is looked up by its key.
+    const import_detail::Run* run = import_detail::find_run(import_detail::make_key(name, ext));
+    if (!run)
+        return;
+    for (unsigned i = run->start; i < run->end; ++i)
         if (!found(selection[i]))
             break;
 }

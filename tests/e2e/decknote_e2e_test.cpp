@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/pty_driver.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -95,7 +96,9 @@ std::string replace_all(std::string s, const std::string& from, const std::strin
     return s;
 }
 
-TEST(DecknoteE2E, ReadmeRunAsWritten)
+class DecknoteE2E : public BuiltProgramTest {};
+
+TEST_F(DecknoteE2E, ReadmeRunAsWritten)
 {
     const ReadmeRun run = readme_run(slurp(PtyDriver::source("README.md")));
     ASSERT_EQ(run.commands.size(), 2u) << "the README's DECKNOTE run was not found";

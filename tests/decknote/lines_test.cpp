@@ -118,6 +118,8 @@ TEST(SplitLine, Rules)
         {"name column beyond the line", "short comment", {0, 40, 50, 1}, {C, "", "", "short comment"}},
         {"extension column beyond the line", "NAME comment", {0, 1, 30, 6}, {C, "NAME", "", "comment"}},
         {"dotted name beyond the line", "text", {1, 9, 18, 2}, {C, "", "", "ext"}},
+        {"a dot before the name column is not the name's", "a.b      LIST.COM  lists", {1, 10, 19, 20},
+         {C, "LIST", "COM", "lists"}},
         {"negative columns count as column 1", "A.B x", {1, -5, 4, -1}, {C, "A", "B", "A.B x"}},
     };
     for (const Case& c : cases) {

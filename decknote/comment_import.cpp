@@ -19,6 +19,7 @@
 // nothing left of its comment, is only counted as read.
 #include "decknote/comment_import.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -119,11 +120,10 @@ LineKind split_line(const char* line, const ImportColumns& cols, LineFields* out
 
 namespace {
 
-// An entry of the index while it is sorted: its name key and its file.
-struct Keyed {
-    import_detail::NameKey key;
-    uint16_t file;
-};
+// An entry of the index while it is sorted: its name key with its file in
+// the low 16 bits, which every key leaves zero.
+using Keyed = import_detail::NameKey;
+constexpr uint64_t FILE_BITS = 0xFFFF;
 
 // By name and then extension, increasing, the file comparator ranks every
 // entry without a name equal to every other and before every named one, and
@@ -131,7 +131,13 @@ struct Keyed {
 // entry without a name taken as zero, the keys give every comparison the
 // sign the file comparator gives, so the sort leaves exactly the order it
 // leaves with that comparator, for a fraction of its time.
-int compare_keyed(const Keyed* a, const Keyed* b) { return a->key < b->key ? -1 : b->key < a->key ? 1 : 0; }
+int compare_keyed(const Keyed* a, const Keyed* b)
+{
+    if (a->hi != b->hi)
+        return a->hi < b->hi ? -1 : 1;
+    const uint64_t x = a->lo & ~FILE_BITS, y = b->lo & ~FILE_BITS;
+    return x < y ? -1 : x > y ? 1 : 0;
+}
 
 uint64_t hash_key(const import_detail::NameKey& k)
 {
@@ -167,12 +173,15 @@ void build_name_index()
     sort_dirs[0] = sort_dirs[1] = 1;
     sort_count = 2;
     std::vector<Keyed> keyed(nf);
-    for (unsigned i = 0; i < nf; ++i)
-        keyed[i] = {files[i].name[0] ? import_detail::make_key(files[i].name, files[i].ext) : NameKey{0, 0},
-                    static_cast<uint16_t>(i)};
+    for (unsigned i = 0; i < nf; ++i) {
+        keyed[i] = files[i].name[0] ? import_detail::make_key(files[i].name, files[i].ext) : NameKey{0, 0};
+        keyed[i].lo |= i;
+    }
     fdk::sort_elements(keyed.data(), nf, compare_keyed);
-    for (unsigned i = 0; i < nf; ++i)
-        selection[i] = keyed[i].file;
+    for (unsigned i = 0; i < nf; ++i) {
+        selection[i] = static_cast<uint16_t>(keyed[i].lo & FILE_BITS);
+        keyed[i].lo &= ~FILE_BITS;
+    }
 
     for (int c = 0; c < 256; ++c) {
         index_start[c] = 1;
@@ -198,10 +207,10 @@ void build_name_index()
     for (int c = 0; c < 256; ++c) {
         bool in_order = c != 0;
         for (unsigned i = index_start[c]; in_order && i + 1 < index_end[c]; ++i)
-            in_order = !(keyed[i + 1].key < keyed[i].key);
+            in_order = !(keyed[i + 1] < keyed[i]);
         import_detail::bucket_in_order[c] = in_order;
         for (unsigned i = index_start[c]; in_order && i < index_end[c]; ++i)
-            run_count += i == index_start[c] || !(keyed[i].key == keyed[i - 1].key);
+            run_count += i == index_start[c] || !(keyed[i] == keyed[i - 1]);
     }
     using import_detail::runs;
     using import_detail::run_mask;
@@ -216,12 +225,12 @@ void build_name_index()
             continue;
         for (unsigned i = index_start[c]; i < index_end[c];) {
             unsigned end = i + 1;
-            while (end < index_end[c] && keyed[end].key == keyed[i].key)
+            while (end < index_end[c] && keyed[end] == keyed[i])
                 ++end;
-            uint64_t slot = hash_key(keyed[i].key) & run_mask;
+            uint64_t slot = hash_key(keyed[i]) & run_mask;
             while (runs[slot].end != 0)
                 slot = (slot + 1) & run_mask;
-            runs[slot] = {keyed[i].key, i, end};
+            runs[slot] = {keyed[i], i, end};
             i = end;
         }
     }
@@ -270,36 +279,6 @@ bool apply_line(const char* line, const ImportColumns& cols, const ImportRules& 
 
 namespace {
 
-// The comment file read a block at a time; rewound for the pass after the
-// preview.
-class CommentFile {
-public:
-    explicit CommentFile(HostFile* f) : file_(f), buf_(65536) {}
-    ~CommentFile() { host_close(file_); }
-    CommentFile(const CommentFile&) = delete;
-    CommentFile& operator=(const CommentFile&) = delete;
-
-    int getc()
-    {
-        if (pos_ == end_) {
-            pos_ = 0;
-            end_ = host_read(file_, buf_.data(), buf_.size());
-            if (end_ == 0)
-                return EOF;
-        }
-        return buf_[pos_++];
-    }
-    bool rewind()
-    {
-        pos_ = end_ = 0;
-        return host_seek(file_, 0) == 0;
-    }
-
-private:
-    HostFile* file_;
-    std::vector<unsigned char> buf_;
-    std::size_t pos_ = 0, end_ = 0;
-};
 
 enum class PassEnd { done, out_of_memory, abandoned, unreadable };
 
@@ -349,7 +328,7 @@ void report()
 PassEnd pass(CommentFile& in)
 {
     out_line("Beginning lines of comment file (and ruler):");
-    for (int i = 0; i < PREVIEW_LINES && read_text_line(in, work_buffer) >= 0; ++i)
+    for (int i = 0; i < PREVIEW_LINES && in.line(work_buffer) >= 0; ++i)
         out_line(work_buffer);
     out_text(RULER);
     if (!in.rewind()) {
@@ -375,7 +354,7 @@ PassEnd pass(CommentFile& in)
     scr_cursor();
     import_counts = ImportCounts{};
     PassEnd end = PassEnd::done;
-    while (read_text_line(in, work_buffer) >= 0) {
+    while (in.line(work_buffer) >= 0) {
         if (!apply_line(work_buffer, cols, rules)) {
             end = PassEnd::out_of_memory;
             break;

@@ -3,9 +3,14 @@
 // and extension, one pass per file; then the catalogue is saved.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "common/host/host.h"
 
 // Longest line read_text_line returns.
 enum { TEXT_LINE_MAX = 254 };
@@ -48,6 +53,58 @@ int read_text_line(Source& in, char* buf)
         buf[i++] = static_cast<char>(c);
     }
 }
+
+// The comment file read a block at a time (a test may ask for small ones),
+// closed with the object; rewound for the pass after the preview.
+class CommentFile {
+public:
+    explicit CommentFile(HostFile* f, std::size_t block = 65536) : file_(f), buf_(block) {}
+    ~CommentFile() { host_close(file_); }
+    CommentFile(const CommentFile&) = delete;
+    CommentFile& operator=(const CommentFile&) = delete;
+
+    int getc()
+    {
+        if (pos_ == end_) {
+            pos_ = 0;
+            end_ = host_read(file_, buf_.data(), buf_.size());
+            if (end_ == 0)
+                return EOF;
+        }
+        return buf_[pos_++];
+    }
+    bool rewind()
+    {
+        pos_ = end_ = 0;
+        return host_seek(file_, 0) == 0;
+    }
+    // read_text_line of this file. Most lines lie whole in the buffer and
+    // hold no carriage return, tab or character with bit 7 set: such a line
+    // is copied as it stands; any other is read a character at a time.
+    int line(char* buf)
+    {
+        const unsigned char* p = buf_.data() + pos_;
+        const std::size_t look = std::min(end_ - pos_, std::size_t{TEXT_LINE_MAX + 1});
+        if (const void* lf = std::memchr(p, '\n', look)) {
+            const std::size_t n = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - p);
+            bool plain = true;
+            for (std::size_t i = 0; i < n; ++i)
+                plain &= p[i] < 0x80 && p[i] != '\r' && p[i] != '\t';
+            if (plain) {
+                std::memcpy(buf, p, n);
+                buf[n] = '\0';
+                pos_ += n + 1;
+                return static_cast<int>(n);
+            }
+        }
+        return read_text_line(*this, buf);
+    }
+
+private:
+    HostFile* file_;
+    std::vector<unsigned char> buf_;
+    std::size_t pos_ = 0, end_ = 0;
+};
 
 // The column layout of one pass, counted from 1 as the user enters them.
 // A column below 1 counts as column 1; a field whose column lies at or
@@ -114,6 +171,7 @@ int decknote_main(int argc, char** argv);
 
 // ------------------------------------------------------------ the index walk
 
+#include <bit>
 #include <cstring>
 
 #include "common/catalogue/catalogue.h"
@@ -136,19 +194,22 @@ struct NameKey {
     bool operator<(const NameKey& o) const { return hi != o.hi ? hi < o.hi : lo < o.lo; }
     bool operator==(const NameKey& o) const = default;
 };
+// Up to `most` characters of s (fewer at its NUL) as a big-endian number
+// of 8 bytes, zeros after them.
+inline uint64_t key_field(const char* s, std::size_t most)
+{
+    const std::size_t n = strnlen(s, most);
+    unsigned char b[8] = {};
+    std::memcpy(b, s, n);
+    uint64_t w;
+    std::memcpy(&w, b, 8);
+    if constexpr (std::endian::native == std::endian::little)
+        w = __builtin_bswap64(w);
+    return w;
+}
 inline NameKey make_key(const char* name, const char* ext)
 {
-    unsigned char b[16] = {};
-    for (int i = 0; i < 8 && name[i]; ++i)
-        b[i] = static_cast<unsigned char>(name[i]);
-    for (int i = 0; i < 3 && ext[i]; ++i)
-        b[9 + i] = static_cast<unsigned char>(ext[i]);
-    NameKey k{0, 0};
-    for (int i = 0; i < 8; ++i) {
-        k.hi = k.hi << 8 | b[i];
-        k.lo = k.lo << 8 | b[8 + i];
-    }
-    return k;
+    return NameKey{key_field(name, 8), key_field(ext, 3) >> 8};
 }
 // The entries of one name and extension in a bucket in order: positions
 // start to end (not included) of selection. A table of them found by

@@ -66,6 +66,39 @@ TEST(ReadTextLine, Lines)
     }
 }
 
+// The comment file's own reader gives the lines read_text_line gives, in
+// blocks small enough that lines cross them and large enough to hold many.
+TEST(CommentFileLines, AsReadTextLine)
+{
+    FakeHost fake;
+    std::mt19937 rng(11);
+    std::string mixed;
+    while (mixed.size() < 100000) {
+        const std::size_t len = rng() % 300;
+        for (std::size_t i = 0; i < len; ++i) {
+            const unsigned r = rng() % 40;
+            mixed += r == 0 ? '\t' : r == 1 ? '\r' : r == 2 ? static_cast<char>(0x81 + rng() % 127)
+                                                          : static_cast<char>(' ' + rng() % 95);
+        }
+        mixed += '\n';
+    }
+    const std::string cases[] = {"one\ntwo\n", "", "\n\n", "one\ntwo", "a\r\nb\tc\n\xC1\x8A" "d\n",
+                                 std::string(254, 'a') + "\n" + std::string(255, 'b') + "\nc\n", mixed};
+    for (const std::string& bytes : cases)
+        for (std::size_t block : {std::size_t{7}, std::size_t{300}, std::size_t{65536}}) {
+            SCOPED_TRACE(block);
+            fake.write_file("C.TXT", bytes);
+            HostFile* f = host_open(fake.path("C.TXT").c_str(), "r");
+            ASSERT_NE(f, nullptr);
+            CommentFile in(f, block);
+            std::vector<std::string> lines;
+            char buf[TEXT_LINE_MAX + 1];
+            for (int n; (n = in.line(buf)) >= 0;)
+                lines.emplace_back(buf, static_cast<std::size_t>(n));
+            ASSERT_EQ(lines, lines_of(bytes));
+        }
+}
+
 struct Split {
     LineKind kind;
     std::string name, ext, comment;

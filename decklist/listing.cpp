@@ -211,6 +211,24 @@ void print_page(unsigned started)
     }
 }
 
+// The comments that head a cover: those of the disk's comment entries from
+// `position` onwards, up to the first one without a comment.
+std::vector<const char*> cover_comments(unsigned disk, unsigned position)
+{
+    std::vector<const char*> found;
+    for (unsigned j = position; j < selection_count; ++j) {
+        const FileRecord& f = files[selection[j]];
+        if (volume_of(f) != disk || f.parent != 0)
+            break;
+        if (f.name[0])
+            continue;
+        if (!f.comment)
+            break;
+        found.push_back(f.comment);
+    }
+    return found;
+}
+
 // The header of a cover: label and space, date indexed and counts, then the
 // comments of the disk's comment entries from `position` onwards.
 void cover_title(unsigned disk, unsigned position)
@@ -228,15 +246,8 @@ void cover_title(unsigned disk, unsigned position)
         date += header_text(",  %d subdirs", v.subdir_count);
     add_header(date);
     add_header("");
-    for (unsigned j = position; j < selection_count; ++j) {
-        const FileRecord& f = files[selection[j]];
-        if (volume_of(f) != disk || f.parent != 0)
-            break;
-        if (f.name[0])
-            continue;
-        if (!f.comment)
-            break;
-        add_header(f.comment);
+    for (const char* comment : cover_comments(disk, position)) {
+        add_header(comment);
         add_header("");
     }
 }
@@ -563,6 +574,28 @@ bool fix_layout()
     return true;
 }
 
+// The lines a column must hold so that no entry is lost: the page's header
+// lines and headings, and the tallest entry (its comment and its category
+// each on a line of their own, unless they always stay on the entry's
+// line). A cover's header is tallest on the first cover of the disk with
+// the most comments.
+unsigned lines_needed()
+{
+    const bool may_move = !config.one_line || !config.truncate_lines;
+    unsigned needed = 1 + (may_move && config.print_comment) + (may_move && config.print_category);
+    if (!want_headers)
+        return needed;
+    if (kind != LISTING_COVERS)
+        return needed + (kind == LISTING_BACKUPS ? 2 : 1) + 1;  // title lines and headings
+    std::size_t most = 0;
+    for (unsigned j = 0; j < selection_count; ++j) {
+        const unsigned disk = volume_of(files[selection[j]]);
+        if (j == 0 || volume_of(files[selection[j - 1]]) != disk)
+            most = std::max(most, cover_comments(disk, j).size());
+    }
+    return needed + 3 + 2 * static_cast<unsigned>(most);
+}
+
 // The page buffer at the size the design gives it; false when the memory
 // is not there.
 bool allocate_page()
@@ -670,6 +703,15 @@ void print_listing(int which)
     }
     backup_check = 0;
     if (choose_entries() && choose_output(0, 0, 0) == 0) {
+        const unsigned needed = lines_needed();
+        if (out_lines < needed) {
+            // A cover's length counts its box too.
+            end_output();
+            message_f(MSG_PLAIN, "Page too short: %u lines needed",
+                      kind == LISTING_COVERS ? needed + 2 : needed);
+            page.reset();
+            return;
+        }
         to_screen = out_dest == 'S';
         const int key = sort_keys[0];
         blank_lines = key == 2 || key == 3 || key == 4 || key == 7 ? 1 : 0;

@@ -14,6 +14,7 @@
 #include "common/console/console.h"
 #include "common/console/line_input.h"
 #include "decklist/startup.h"
+#include "deckscan/names.h"
 #include "deckscan/scan.h"
 #include "deckscan/update.h"
 
@@ -161,7 +162,7 @@ int run()
     const unsigned room = file_room(replace, &limit);
     ScannedVolume scan;
     out_text("\nCataloguing ");
-    out_text(directory.c_str());
+    out_text(shown_name(directory).c_str());
     out_text(" as disk ");
     out_line(label.substr(0, label.find_last_not_of(' ') + 1).c_str());
     switch (scan_tree(directory, label, room, &scan)) {
@@ -170,7 +171,8 @@ int run()
     case SCAN_FAILED:
         return 1;
     case SCAN_TOO_MANY:
-        message_f(MSG_PLAIN, "Not saved: %s would take the database past %s", directory.c_str(), limit.c_str());
+        message_f(MSG_PLAIN, "Not saved: %s would take the database past %s", shown_name(directory).c_str(),
+                  limit.c_str());
         return 1;
     case SCAN_ABANDONED:
         message("Scan abandoned, nothing saved", MSG_SILENT);

@@ -146,6 +146,44 @@ std::string comment_text(const std::string& s, std::size_t max)
     return out;
 }
 
+std::string shown_name(const std::string& s)
+{
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        // The length of a UTF-8 sequence from its lead byte, and the least
+        // code point it may encode (a longer form than needed is not
+        // well-formed).
+        std::size_t n = 0;
+        unsigned long code = 0, least = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 2, code = c & 0x1Fu, least = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3, code = c & 0x0Fu, least = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4, code = c & 0x07u, least = 0x10000;
+        }
+        std::size_t k = 1;
+        while (n && k < n && i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80)
+            code = code << 6 | (static_cast<unsigned char>(s[i + k++]) & 0x3Fu);
+        const bool well_formed = n && k == n && code >= least && code <= 0x10FFFF &&
+                                 !(code >= 0xD800 && code <= 0xDFFF) && code >= 0xA0;
+        if (well_formed) {
+            out.append(s, i, n);
+            i += n;
+        } else {
+            out += '?';
+            ++i;
+        }
+    }
+    return out;
+}
+
 uint16_t dos_date_word(int year, int month, int day)
 {
     return static_cast<uint16_t>((year - 1980) << 9 | month << 5 | day);

@@ -40,6 +40,12 @@ private:
 std::string comment_text(const std::string& s, std::size_t max);
 enum { NAME_COMMENT_MAX = 64, COMMENT_MAX = 254 };
 
+// A host name or path as a message shows it on the terminal: control
+// characters, and bytes that are not part of a well-formed UTF-8 character
+// (or that encode a control character), each become "?", so that a name
+// cannot move the cursor, change the colours or break the message's line.
+std::string shown_name(const std::string& s);
+
 // A DOS date word from its parts.
 uint16_t dos_date_word(int year, int month, int day);
 uint16_t dos_time_word(int hour, int minute, int second);

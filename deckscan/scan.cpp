@@ -42,14 +42,15 @@ void show_progress(Walk& w)
     w.progress_shown = true;
 }
 
-// A note about something skipped, on a line of its own above the progress.
+// A note about something skipped (a is the path), on a line of its own above
+// the progress.
 void note(Walk& w, const char* format, const std::string& a, const std::string& b = "")
 {
     if (w.progress_shown) {
         scr_return();
         scr_clreol();
     }
-    message_f(MSG_SILENT | MSG_NOWAIT | MSG_CONTINUE, format, a.c_str(), b.c_str());
+    message_f(MSG_SILENT | MSG_NOWAIT | MSG_CONTINUE, format, shown_name(a).c_str(), b.c_str());
     out_newline();
     w.progress_shown = false;
 }
@@ -377,7 +378,7 @@ ScanResult scan_tree(const std::string& root, const std::string& label, unsigned
     Walk w{out, 0, room};
     std::vector<HostDirEntry> entries;
     if (host_dir_device(root, &w.device) != 0 || host_read_dir(root, &entries) != 0) {
-        message_f(MSG_PLAIN, "Unable to read directory %s (%s)", root.c_str(), host_error_text());
+        message_f(MSG_PLAIN, "Unable to read directory %s (%s)", shown_name(root).c_str(), host_error_text());
         return SCAN_FAILED;
     }
 

@@ -636,6 +636,68 @@ TEST_F(ListingTest, LayoutThatLeavesNoColumn)
     EXPECT_EQ(lines_of(print(LISTING_COLUMNS, 27, "\r\rDOUT.TXT\ry"))[2], "A");
 }
 
+// A page whose column cannot hold the titles, the headings and the tallest
+// entry is refused before anything is printed; one line more prints every
+// line of the entry.
+TEST_F(ListingTest, PageTooShortForAnEntry)
+{
+    DbBuilder db;
+    db.volume("ONE")
+        .file("", "", 0, 0, 0, 0, 0, "Disk comment")
+        .file("A", "TXT", 0, 0, 0, 0, 0, "Its comment", "Cat");
+    load(db);
+    print_only({&config.print_comment, &config.print_category});
+    printer.cover_width = 30;
+    printer.cover_margin = 0;
+    struct Case {
+        const char* what;
+        int kind;
+        int one_line, truncate;
+        unsigned length;     // page_lines, or the cover length
+        const char* typed;   // up to the headers answer
+        const char* needed;  // the refusal, or "" when it prints
+        const char* last;    // then how the entry's last line begins
+    };
+    const Case cases[] = {
+        {"comment and category on lines of their own", LISTING_COLUMNS, 0, 0, 4, "\r\rDOUT.TXT\ry",
+         "Page too short: 5 lines needed", ""},
+        {"room for all of them", LISTING_COLUMNS, 0, 0, 5, "\r\rDOUT.TXT\ry", "", "  (Cat)"},
+        {"without headers", LISTING_COLUMNS, 0, 0, 2, "\r\rDOUT.TXT\rn", "Page too short: 3 lines needed", ""},
+        {"without headers, room", LISTING_COLUMNS, 0, 0, 3, "\r\rDOUT.TXT\rn", "", "  (Cat)"},
+        {"a page of one line", LISTING_COLUMNS, 1, 1, 1, "\r\rDOUT.TXT\ry", "Page too short: 3 lines needed",
+         ""},
+        {"truncated lines stay on the entry's line", LISTING_COLUMNS, 1, 1, 3, "\r\rDOUT.TXT\ry", "",
+         "A        TXT  Its comment  (Cat)"},
+        {"backup report's second title", LISTING_BACKUPS, 0, 0, 5, "one\r\rDOUT.TXT\ry",
+         "Page too short: 6 lines needed", ""},
+        {"backup report, room", LISTING_BACKUPS, 0, 0, 6, "one\r\rDOUT.TXT\ry", "", "  (Cat)"},
+        {"cover with the disk's comment", LISTING_COVERS, 0, 0, 9, "\r\rDOUT.TXT\ry",
+         "Page too short: 10 lines needed", ""},
+        {"cover, room", LISTING_COVERS, 0, 0, 10, "\r\rDOUT.TXT\ry0\r", "", "|   (Cat)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        config.one_line = static_cast<uint16_t>(c.one_line);
+        config.truncate_lines = static_cast<uint16_t>(c.truncate);
+        config.page_lines = static_cast<uint16_t>(c.length);
+        printer.cover_length = static_cast<uint8_t>(c.length);
+        fake.clear_output();
+        const bool refused = c.needed[0] != '\0';
+        std::vector<std::string> lines =
+            lines_of(print(c.kind, 1, std::string(c.typed) + (refused ? " " : "")));
+        if (refused) {
+            EXPECT_TRUE(screen().contains(c.needed)) << screen().text();
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        EXPECT_FALSE(screen().contains("Page too short"));
+        EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                               [&c](const std::string& l) { return l.rfind(c.last, 0) == 0; }),
+                  lines.end())
+            << ::testing::PrintToString(lines);
+    }
+}
+
 // Unsorted listings never ask for blank lines; sorted ones ask with a
 // default that depends on the first key, and write that many at a change.
 TEST_F(ListingTest, BlankLinesAtGroupChanges)

@@ -129,6 +129,30 @@ TEST(Names, CommentText)
     EXPECT_EQ(comment_text(long_name, NAME_COMMENT_MAX).size(), 64u);
 }
 
+TEST(Names, ShownNames)
+{
+    const struct {
+        const char* name;
+        const char* text;  // as raw bytes
+        const char* shown;
+    } cases[] = {
+        {"plain", "My Project/a.txt", "My Project/a.txt"},
+        {"escape sequence", "x\x1b[2Jy", "x?[2Jy"},
+        {"line feed and tab", "a\nb\tc", "a?b?c"},
+        {"delete", "a\x7f", "a?"},
+        {"UTF-8 kept", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"lone bytes", "a\xff\xfe" "b", "a??b"},
+        {"cut sequence", "a\xe2\x82", "a??"},
+        {"C1 control (CSI)", "a\xc2\x9b" "2J", "a??2J"},
+        {"overlong", "\xc0\xaf\xe0\x80\xaf", "?????"},
+        {"surrogate", "\xed\xa0\x80", "???"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shown_name(c.text), c.shown);
+    }
+}
+
 class DosTimes : public InUtc {};
 
 TEST_F(DosTimes, LocalTimeInTheDosFormsClampedOutsideTheirRange)

@@ -171,6 +171,21 @@ TEST_F(Scan, AnUnreadableDirectoryIsReportedAndSkipped)
               std::string::npos);
 }
 
+TEST_F(Scan, NamesInNotesCannotControlTheTerminal)
+{
+    std::string deep = root;
+    for (int level = 1; level <= 7; ++level) {
+        deep += "/LEVEL_0" + std::to_string(level);
+        tree::dir(deep);
+    }
+    tree::dir(deep + "/red\x1b[31m\nline");
+    ScannedVolume v;
+    ASSERT_EQ(scan(&v), SCAN_DONE);
+    EXPECT_EQ(v.counts.too_deep, 1u);
+    EXPECT_NE(fake.output().find("not catalogued: " + deep + "/red?[31m?line"), std::string::npos);
+    EXPECT_EQ(fake.output().find("\x1b[31m"), std::string::npos);
+}
+
 TEST_F(Scan, LibraryMembersFollowTheirLibraryFile)
 {
     std::vector<ab::Member> members = {{"README.TXT", "r"}, {"FILE_ID.DIZ", "Tools of the trade\r\n"}};

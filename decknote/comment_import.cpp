@@ -72,7 +72,7 @@ char* copy_text(const char* s)
 {
     if (import_copy_fault > 0 && --import_copy_fault == 0)
         return nullptr;
-    return strdup(s);
+    return catalogue_copy_string(s);
 }
 
 }  // namespace
@@ -177,7 +177,8 @@ void build_name_index()
         keyed[i] = files[i].name[0] ? import_detail::make_key(files[i].name, files[i].ext) : NameKey{0, 0};
         keyed[i].lo |= i;
     }
-    fdk::sort_elements(keyed.data(), nf, compare_keyed);
+    // A lambda, so that the comparison is made in line.
+    fdk::sort_elements(keyed.data(), nf, [](const Keyed* a, const Keyed* b) { return compare_keyed(a, b); });
     for (unsigned i = 0; i < nf; ++i) {
         selection[i] = static_cast<uint16_t>(keyed[i].lo & FILE_BITS);
         keyed[i].lo &= ~FILE_BITS;
@@ -254,7 +255,7 @@ bool apply_line(const char* line, const ImportColumns& cols, const ImportRules& 
         char* comment = copy_text(f.comment);
         char* category = set_category && comment ? copy_text(rules.common_category) : nullptr;
         if (!comment || (set_category && !category)) {
-            std::free(comment);
+            catalogue_free_string(comment);
             out_of_memory = true;
             return false;
         }

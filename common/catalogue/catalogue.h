@@ -96,19 +96,23 @@ extern int name_given;
 extern int database_loaded;
 
 // Subdirectory paths, comments and categories. A load takes them from one
-// block of its own rather than allocating thousands one by one, yet any one
-// of them may still be freed or replaced (a replacement is allocated by
-// itself): whatever frees one does it through catalogue_free_string, which
-// leaves a string inside the block to the block and frees any other.
-// freefdk releases the block.
+// block of its own rather than allocating thousands one by one, and a
+// program that gives many entries new strings copies them into blocks too
+// (catalogue_copy_string); yet any one of them may still be freed or
+// replaced: whatever frees one does it through catalogue_free_string, which
+// leaves a string inside a block to its block and frees any other. freefdk
+// releases the blocks.
 void catalogue_free_string(char* s);
+// A copy of s in a block of the catalogue's; null when memory runs out.
+char* catalogue_copy_string(const char* s);
 // For the loader: the block for the strings of a load, `bytes` long,
-// replacing the previous one (none of whose strings may be left); null when
-// it cannot be had.
+// replacing the previous ones (none of whose strings may be left); null
+// when it cannot be had.
 char* catalogue_string_block(std::size_t bytes);
 // Or a block the loader allocated (std::malloc) and fills itself; the
 // catalogue frees it.
 void catalogue_adopt_string_block(char* block, std::size_t bytes);
+// Frees every block.
 void catalogue_release_string_block();
 
 void getfdk();

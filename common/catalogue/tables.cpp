@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "common/catalogue/catalogue.h"
 #include "common/config/configuration.h"
@@ -21,17 +22,29 @@ int database_loaded = 0;
 
 namespace {
 
-// The strings of the last load lie in this block; each of them is
-// otherwise a string of its own, and any string outside the block was
-// allocated by itself.
-char* string_block = nullptr;
-std::size_t string_block_size = 0;
+// The strings of the last load lie in one block, and the strings copied
+// into the catalogue since (catalogue_copy_string) one after another in
+// blocks of their own; any string outside the blocks was allocated by
+// itself. The blocks are few: a load's, and one for each STRING_BLOCK bytes
+// of copies.
+struct Block {
+    char* start;
+    std::size_t size;
+};
+std::vector<Block> blocks;
+std::size_t copy_used = 0;  // bytes taken in the last block by copies
+bool last_takes_copies = false;
+constexpr std::size_t STRING_BLOCK = std::size_t{1} << 20;
 
 bool in_string_block(const char* s)
 {
     const auto at = reinterpret_cast<std::uintptr_t>(s);
-    const auto start = reinterpret_cast<std::uintptr_t>(string_block);
-    return string_block && at >= start && at - start < string_block_size;
+    for (const Block& b : blocks) {
+        const auto start = reinterpret_cast<std::uintptr_t>(b.start);
+        if (at >= start && at - start < b.size)
+            return true;
+    }
+    return false;
 }
 
 // Every string of the catalogue: subdirectory paths, comments, categories.
@@ -76,23 +89,44 @@ std::size_t at_least_one(unsigned n) { return n ? n : 1; }
 char* catalogue_string_block(std::size_t bytes)
 {
     catalogue_release_string_block();
-    string_block = static_cast<char*>(std::malloc(bytes ? bytes : 1));
-    string_block_size = string_block ? bytes : 0;
-    return string_block;
+    char* block = static_cast<char*>(std::malloc(bytes ? bytes : 1));
+    if (block)
+        blocks.push_back({block, bytes});
+    return block;
 }
 
 void catalogue_adopt_string_block(char* block, std::size_t bytes)
 {
     catalogue_release_string_block();
-    string_block = block;
-    string_block_size = block ? bytes : 0;
+    if (block)
+        blocks.push_back({block, bytes});
+}
+
+char* catalogue_copy_string(const char* s)
+{
+    const std::size_t len = std::strlen(s);
+    if (!last_takes_copies || blocks.back().size - copy_used < len + 1) {
+        const std::size_t size = len + 1 > STRING_BLOCK ? len + 1 : STRING_BLOCK;
+        char* block = static_cast<char*>(std::malloc(size));
+        if (!block)
+            return nullptr;
+        blocks.push_back({block, size});
+        copy_used = 0;
+        last_takes_copies = true;
+    }
+    char* p = blocks.back().start + copy_used;
+    std::memcpy(p, s, len + 1);
+    copy_used += len + 1;
+    return p;
 }
 
 void catalogue_release_string_block()
 {
-    std::free(string_block);
-    string_block = nullptr;
-    string_block_size = 0;
+    for (const Block& b : blocks)
+        std::free(b.start);
+    blocks.clear();
+    copy_used = 0;
+    last_takes_copies = false;
 }
 
 void catalogue_free_string(char* s)

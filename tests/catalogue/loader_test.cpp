@@ -109,6 +109,20 @@ TEST_F(LoaderTest, ACommentCanBeReplacedOrFreedAlone)
         files[3].comment = nullptr;
         catalogue_free_string(files[4].category);
         files[4].category = strdup("Replaced");
+        // Copies into the catalogue's blocks, many more than one block holds,
+        // each replaced again in turn: every one reads back, and each can be
+        // freed alone.
+        const std::string long_note(300, 'n');
+        for (int round = 0; round < 8000; ++round) {
+            char* copy = catalogue_copy_string(round % 2 ? long_note.c_str() : "a copied note");
+            ASSERT_NE(copy, nullptr);
+            catalogue_free_string(files[1].comment);
+            files[1].comment = copy;
+        }
+        EXPECT_STREQ(files[1].comment, long_note.c_str());
+        char* alone = catalogue_copy_string("freed at once");
+        EXPECT_STREQ(alone, "freed at once");
+        catalogue_free_string(alone);
         EXPECT_STREQ(files[0].comment, "a new note");
         EXPECT_STREQ(files[0].category, "Docs");
         EXPECT_STREQ(files[4].comment, "the games disk");

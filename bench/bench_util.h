@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +49,34 @@ public:
 private:
     std::string dir_;
     HostTime now_{10, 0, 0};
+};
+
+// A script host that answers each key wait with the next of `answers`; a
+// wait the script has no answer for ends the benchmark (the program asked a
+// question the run did not expect).
+class AnsweringHost : public ScriptHost {
+public:
+    AnsweringHost(std::string dir, const char* bench) : ScriptHost(std::move(dir)), bench_(bench) {}
+    std::deque<int> answers;
+    int get_key() override
+    {
+        if (answers.empty()) {
+            std::fprintf(stderr, "%s: the program asked for an answer the script lacks\n", bench_);
+            std::exit(1);
+        }
+        int k = answers.front();
+        answers.pop_front();
+        return k;
+    }
+    // The characters of s as answers, after those already there.
+    void type(const std::string& s)
+    {
+        for (char c : s)
+            answers.push_back(static_cast<unsigned char>(c));
+    }
+
+private:
+    const char* bench_;
 };
 
 using Clock = std::chrono::steady_clock;

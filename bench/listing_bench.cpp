@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 
 #include "bench/bench_util.h"
@@ -32,43 +31,10 @@ using namespace bench;
 
 namespace {
 
-class ListingHost : public ScriptHost {
-public:
-    using ScriptHost::ScriptHost;
-    std::deque<int> answers;
-    int get_key() override
-    {
-        if (answers.empty()) {
-            std::fprintf(stderr, "listing_bench: the print asked for an answer the script lacks\n");
-            std::exit(1);
-        }
-        int k = answers.front();
-        answers.pop_front();
-        return k;
-    }
-    void type(const std::string& s)
-    {
-        for (char c : s)
-            answers.push_back(static_cast<unsigned char>(c));
-    }
-};
-
 // The configuration's printing defaults: 80 columns, 60 lines, every field.
 void print_settings()
 {
-    config.printer_width = 80;
-    config.page_lines = 60;
-    config.left_margin = 0;
-    config.date_style = 0;
-    set_date_order();
-    config.one_line = 1;
-    config.truncate_lines = 0;
-    config.page_pause = 0;
-    config.print_dup_flag = 0;
-    for (uint16_t* flag : {&config.print_size, &config.print_date, &config.print_time,
-                           &config.print_seconds, &config.print_volume, &config.print_subdir,
-                           &config.print_lib_name, &config.print_comment, &config.print_category})
-        *flag = 1;
+    default_printing();
     printer_loaded = 1;  // an empty definition: no control strings
     start_date = {1990, 3, 15};
     start_time = {9, 5, 0};
@@ -110,7 +76,7 @@ int main(int argc, char** argv)
     const std::string listing = dir + "LISTING.TXT", lines = dir + "ENTRIES.TXT",
                       sorted = dir + "SORTED.TXT";
 
-    static ListingHost script(dir);
+    static AnsweringHost script(dir, "listing_bench");
     host_install(&script);
     console_reset_buffers();
     config.max_files = 65535;

@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,22 +33,6 @@
 using namespace bench;
 
 namespace {
-
-class NoteHost : public ScriptHost {
-public:
-    using ScriptHost::ScriptHost;
-    std::deque<int> answers;
-    int get_key() override
-    {
-        if (answers.empty()) {
-            std::fprintf(stderr, "note_bench: the program asked for an answer the script lacks\n");
-            std::exit(1);
-        }
-        int k = answers.front();
-        answers.pop_front();
-        return k;
-    }
-};
 
 std::string slurp(const std::string& path)
 {
@@ -130,7 +113,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    static NoteHost script(dir);
+    static AnsweringHost script(dir, "note_bench");
     host_install(&script);
     out_file = host_stdout();
     work_buffer = static_cast<char*>(std::calloc(WORK_BUFFER_SIZE, 1));

@@ -25,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -36,22 +35,6 @@
 using namespace bench;
 
 namespace {
-
-class ScanHost : public ScriptHost {
-public:
-    using ScriptHost::ScriptHost;
-    std::deque<int> answers;
-    int get_key() override
-    {
-        if (answers.empty()) {
-            std::fprintf(stderr, "scan_bench: the program asked for an answer the script lacks\n");
-            std::exit(1);
-        }
-        int k = answers.front();
-        answers.pop_front();
-        return k;
-    }
-};
 
 bool make_tree(const std::string& root, int dirs, int files)
 {
@@ -122,7 +105,7 @@ int main(int argc, char** argv)
         }
     }
 
-    static ScanHost script(dir);
+    static AnsweringHost script(dir, "scan_bench");
     host_install(&script);
 
     long files = -1;

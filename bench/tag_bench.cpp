@@ -13,7 +13,6 @@
 // the medians and their ratio are printed.
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -26,22 +25,6 @@ using namespace bench;
 namespace {
 
 // The keys come from the script of answers.
-class TagHost : public ScriptHost {
-public:
-    using ScriptHost::ScriptHost;
-    std::deque<int> answers;
-    int get_key() override
-    {
-        if (answers.empty()) {
-            std::fprintf(stderr, "tag_bench: the program asked for an answer the script lacks\n");
-            std::exit(1);
-        }
-        int k = answers.front();
-        answers.pop_front();
-        return k;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -62,7 +45,7 @@ int main(int argc, char** argv)
     if (!ensure_config(dir + "FILEDECK.CNF", "tag_bench"))
         return 1;
 
-    static TagHost script(dir);
+    static AnsweringHost script(dir, "tag_bench");
     host_install(&script);
 
     const long size = file_size(input), files = header_word(input, 2);

@@ -44,6 +44,23 @@ void default_limits()
     }
 }
 
+void default_printing()
+{
+    config.printer_width = 80;
+    config.page_lines = 60;
+    config.left_margin = 0;
+    config.print_dup_flag = 0;
+    config.truncate_lines = 0;
+    config.page_pause = 0;
+    config.one_line = 1;
+    for (uint16_t* flag : {&config.print_size, &config.print_date, &config.print_time, &config.print_seconds,
+                           &config.print_volume, &config.print_subdir, &config.print_lib_name,
+                           &config.print_comment, &config.print_category})
+        *flag = 1;
+    config.date_style = 0;
+    set_date_order();
+}
+
 void set_date_order()
 {
     if (config.date_style > 3)

@@ -42,4 +42,7 @@ extern char* config_name;
 extern int date_first, date_second, date_third;  // 0 month, 1 day, 2 year
 
 void set_date_order();
+// The built-in printing defaults: 80 columns, 60 lines, no margin, every
+// field, one-line entries, no pauses, the first date style.
+void default_printing();
 void default_limits();   // max_files, max_volumes, max_subdirs by available memory

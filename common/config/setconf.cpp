@@ -464,38 +464,20 @@ void defconf()
     config.expert_mode = 0;
     default_limits();
     cursor_offset = 0;
-    config.printer_width = 80;
-    config.page_lines = 60;
-    config.left_margin = 0;
+    default_printing();
 
     config.lib_comments = 0;
     config.snow_check = 0;
     config.colour_wanted = 0;
-    config.print_dup_flag = 0;
-    config.truncate_lines = 0;
-    config.page_pause = 0;
     config.pf_ibm_layout = 1;
-    config.one_line = 1;
     config.make_bak = 1;
     for (LibraryType& t : config.lib_types)
         t.extract = 0;
-    config.print_category = 1;
-    config.print_comment = 1;
-    config.print_lib_name = 1;
-    config.print_subdir = 1;
-    config.print_volume = 1;
-    config.print_seconds = 1;
-    config.print_time = 1;
-    config.print_date = 1;
-    config.print_size = 1;
 
     display_off_value = 0x01;
     display_on_value = 0x2D;
     scr_colours(1);
     scr_attr(COLOUR_NORMAL);
-
-    config.date_style = 0;
-    set_date_order();
 
     // Freed rather than dropped, so a second set-up in one run leaks nothing.
     free_list(config.exceptions);

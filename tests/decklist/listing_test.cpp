@@ -113,20 +113,8 @@ protected:
         start_date = {1990, 3, 15};
         start_time = {9, 5, 0};
         // The configuration's defaults for printing.
-        config.printer_width = 80;
-        config.page_lines = 60;
-        config.left_margin = 0;
-        config.date_style = 0;
-        set_date_order();
-        config.one_line = 1;
-        config.truncate_lines = 0;
-        config.page_pause = 0;
+        default_printing();
         config.expert_mode = 0;
-        config.print_dup_flag = 0;
-        for (uint16_t* flag : {&config.print_size, &config.print_date, &config.print_time,
-                               &config.print_seconds, &config.print_volume, &config.print_subdir,
-                               &config.print_lib_name, &config.print_comment, &config.print_category})
-            *flag = 1;
         // The sample printer definition.
         ASSERT_EQ(read_printdef(source_file("examples/FDKPRINT.DEF").c_str()), 0) << fake.output();
         printer_loaded = 1;

@@ -2,12 +2,16 @@
 // choosing the column layout. Every line read must be at most 254
 // characters of 7-bit text, and taking it apart must give a name, an
 // extension and a comment of their sizes made only of the line's own
-// characters; the sanitizers catch any read outside the line.
+// characters; the sanitizers catch any read outside the line. The same
+// bytes as a file, read by DECKNOTE's comment file reader (in blocks the
+// input's second byte sizes), must give the lines read_text_line gives on
+// that file.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "decknote/comment_import.h"
+#include "fuzz/quiet_host.h"
 
 namespace {
 
@@ -21,6 +25,36 @@ struct Bytes {
 // A column from one byte: 0 and negative ones included, and some beyond
 // every line.
 long column(uint8_t b) { return static_cast<long>(static_cast<int8_t>(b)) * 3; }
+
+void setup() { fuzz::install_quiet_console(); }
+
+struct FileBytes {
+    HostFile* f;
+    int getc() { return host_getc(f); }
+};
+
+// The comment file reader against read_text_line on the same file.
+void compare_file_readers(const uint8_t* data, size_t size, size_t block)
+{
+    const std::string& path = fuzz::input_file(data, size, setup);
+    HostFile* a = host_open(path.c_str(), "r");
+    HostFile* b = host_open(path.c_str(), "r");
+    if (!a || !b)
+        std::abort();
+    {
+        CommentFile fast(a, block);
+        FileBytes plain{b};
+        char x[TEXT_LINE_MAX + 1], y[TEXT_LINE_MAX + 1];
+        for (;;) {
+            const int nx = fast.line(x), ny = read_text_line(plain, y);
+            if (nx != ny || (ny >= 0 && std::memcmp(x, y, static_cast<size_t>(ny) + 1) != 0))
+                std::abort();
+            if (ny < 0)
+                break;
+        }
+    }
+    host_close(b);
+}
 
 }  // namespace
 
@@ -51,5 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (std::strchr(f.name, ' ') || std::strchr(f.ext, ' '))
             std::abort();
     }
+    compare_file_readers(data + 4, size - 4, 1 + data[1] % 64 * 5);
     return 0;
 }

@@ -345,7 +345,9 @@ struct Room {
     bool comment_own, category_own;  // on a line of their own
 };
 
-Room room_needed(const FileRecord& f, const FileRecord& lib)
+// Where an entry's comment and category go; the lines of their own they
+// take are added to *own.
+Room place_entry(const FileRecord& f, const FileRecord& lib, unsigned* own_lines)
 {
     Room r{};
     unsigned sum = entry_width;
@@ -353,11 +355,11 @@ Room room_needed(const FileRecord& f, const FileRecord& lib)
         sum += static_cast<unsigned>(std::strlen(subdir_of(lib))) + 1;
     if (config.print_lib_name && (f.volume & LIBRARY_MEMBER))
         sum += static_cast<unsigned>(std::strlen(lib.name)) + 6 + (config.print_subdir ? 0 : 2);
-    auto place = [&sum](const char* s, unsigned extra, bool* own) {
+    auto place = [&sum, own_lines](const char* s, unsigned extra, bool* own) {
         unsigned len = static_cast<unsigned>(std::strlen(s));
         *own = !config.one_line || (!config.truncate_lines && sum + len + extra > col_width);
         if (*own) {
-            ++line;
+            ++*own_lines;
             sum = len + extra;
         } else {
             sum += len + extra;
@@ -370,6 +372,14 @@ Room room_needed(const FileRecord& f, const FileRecord& lib)
     r.category = config.print_category && f.category;
     if (r.category)
         place(f.category, 4, &r.category_own);
+    return r;
+}
+
+Room room_needed(const FileRecord& f, const FileRecord& lib)
+{
+    unsigned own = 0;
+    Room r = place_entry(f, lib, &own);
+    line += own;
     return r;
 }
 
@@ -575,14 +585,24 @@ bool fix_layout()
 }
 
 // The lines a column must hold so that no entry is lost: the page's header
-// lines and headings, and the tallest entry (its comment and its category
-// each on a line of their own, unless they always stay on the entry's
-// line). A cover's header is tallest on the first cover of the disk with
-// the most comments.
+// lines and headings, and the tallest entry to be printed (its comment and
+// its category each on a line of their own where they do not fit on the
+// entry's line). A cover's header is tallest on the first cover of the disk
+// with the most comments.
 unsigned lines_needed()
 {
-    const bool may_move = !config.one_line || !config.truncate_lines;
-    unsigned needed = 1 + (may_move && config.print_comment) + (may_move && config.print_category);
+    entry_widths();
+    unsigned needed = 1;
+    for (unsigned j = 0; j < selection_count; ++j) {
+        const FileRecord& f = files[selection[j]];
+        if (kind == LISTING_COVERS && !f.name[0] && f.parent == 0)
+            continue;
+        if (kind == LISTING_BACKUPS && (volume_of(f) != checked_disk || !f.name[0]))
+            continue;
+        unsigned own = 0;
+        place_entry(f, library_of(f), &own);
+        needed = std::max(needed, 1 + own);
+    }
     if (!want_headers)
         return needed;
     if (kind != LISTING_COVERS)

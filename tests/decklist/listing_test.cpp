@@ -684,6 +684,21 @@ TEST_F(ListingTest, PageTooShortForAnEntry)
                   lines.end())
             << ::testing::PrintToString(lines);
     }
+
+    // What the entries hold decides, not what they might hold: entries
+    // without a comment or category take one line each, and a page of the
+    // title, the headings and one entry is enough.
+    DbBuilder plain;
+    plain.volume("ONE").file("A", "TXT").file("B", "TXT");
+    load(plain);
+    config.one_line = 0;
+    config.page_lines = 3;
+    fake.clear_output();
+    std::vector<std::string> lines = lines_of(print(LISTING_COLUMNS, 1, "\r\rDOUT.TXT\ry"));
+    EXPECT_FALSE(screen().contains("Page too short"));
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("A ", 0) == 0; }),
+              lines.end())
+        << ::testing::PrintToString(lines);
 }
 
 // Unsorted listings never ask for blank lines; sorted ones ask with a

@@ -75,15 +75,17 @@ char* heap_line(const unsigned char* s, std::size_t len)
     return p ? copy_line(p, s, len) : nullptr;
 }
 
-// The comments and categories of a load. A database whose size is known is
-// read whole into one block that the catalogue then keeps: each string stays
-// where its line lies in it, made a string in place, and nothing is copied.
-// Otherwise (or for what is read before the end of a file that grows while
-// it is read) they go one after another into a block of their own, as large
-// as the file leaves room for: every string takes its length + 1, and the
-// file holds at least that (the marker and the line feed) besides the 25
-// stored bytes and the markers of each record. Only a file that grows while
-// it is read can have more; those strings are allocated one by one.
+// The paths, comments and categories of a load. A database whose size is
+// known is read whole into one block that the catalogue then keeps: each
+// string stays where its line lies in it, made a string in place, and
+// nothing is copied. Otherwise (a file whose size is not known, one larger
+// than any database can be, or no memory for the whole) the comments and
+// categories go one after another into a block of their own, as large as
+// the file leaves room for: every string takes its length + 1, and the file
+// holds at least that (the marker and the line feed) besides the 25 stored
+// bytes and the markers of each record. Only a file that grows while it is
+// read can have more; those strings, and the paths, are allocated one by
+// one.
 struct Strings {
     bool in_place = false;
     char* next = nullptr;
@@ -331,23 +333,31 @@ void getfdk()
     // The whole file kept in one block when its size is known; a file
     // larger than any database can be is read block by block, and fails as
     // it is read.
-    const bool whole = ld.file_size > 0 && ld.file_size <= WHOLE_FILE_MOST;
+    // When that block cannot be had, the file is read block by block too.
     Outcome outcome = OUT_OF_MEMORY;
-    {  // the reader lives while the file is read
-        RecordReader in = whole ? RecordReader(f, RecordReader::KeepAll{}, static_cast<std::size_t>(ld.file_size))
-                                : RecordReader(f);
-        if (in.ok() && whole) {
+    auto read_with = [&](RecordReader& in) {
+        if (!in.ok())
+            return false;
+        std::snprintf(work_buffer, WORK_BUFFER_SIZE, "\nLoading from %s...", database_name);
+        out_text(work_buffer);
+        scr_cursor();
+        outcome = read_database(in, ld);
+        return true;
+    };
+    bool read = false;
+    if (ld.file_size > 0 && ld.file_size <= WHOLE_FILE_MOST) {
+        RecordReader in(f, RecordReader::KeepAll{}, static_cast<std::size_t>(ld.file_size));
+        if (in.ok()) {
             std::size_t size = 0;
             unsigned char* block = in.give_block(&size);
             catalogue_adopt_string_block(reinterpret_cast<char*>(block), size);
             ld.strings.in_place = true;
         }
-        if (in.ok()) {
-            std::snprintf(work_buffer, WORK_BUFFER_SIZE, "\nLoading from %s...", database_name);
-            out_text(work_buffer);
-            scr_cursor();
-            outcome = read_database(in, ld);
-        }
+        read = read_with(in);
+    }
+    if (!read) {
+        RecordReader in(f);
+        read_with(in);
     }
 
     if (outcome == LOADED) {

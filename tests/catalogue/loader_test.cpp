@@ -6,7 +6,11 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/catalogue/catalogue.h"
 #include "common/catalogue/record_stream.h"
@@ -413,10 +417,13 @@ TEST_F(LoaderTest, RandomAndTruncatedInputsStayInsideTheTables)
 
 // A database larger than the pieces the loader reads at a time: every path,
 // comment and category comes back as written (bit 7 cleared), wherever the
-// pieces end, and each can still be freed or replaced alone.
+// pieces end, and each can still be freed or replaced alone. Read from a
+// file, the loader keeps the whole file and its strings where they lie;
+// read from a pipe, whose size is not known, it reads block by block and
+// copies them.
 TEST_F(LoaderTest, ALargeDatabaseKeepsEveryString)
 {
-    const unsigned files_n = 8000, subdirs_n = 300;
+    const unsigned files_n = 14000, subdirs_n = 300;
     ASSERT_EQ(tables_at_limits(files_n, subdirs_n + 1, 2), 0);
     std::mt19937 rng(99);
     auto text = [&](std::size_t most) {
@@ -446,28 +453,49 @@ TEST_F(LoaderTest, ALargeDatabaseKeepsEveryString)
     }
     const std::string bytes = db.bytes();
     ASSERT_GT(bytes.size(), std::size_t{2} * RecordReader::KEEP_STEP);
-    load(bytes);
-    ASSERT_EQ(nf, files_n);
-    ASSERT_EQ(ns, subdirs_n + 1);
-    for (unsigned i = 0; i < subdirs_n; ++i)
-        ASSERT_EQ(std::string(subdir_name[i + 1]), low7(paths[i])) << "subdirectory " << i + 1;
-    for (unsigned i = 0; i < files_n; ++i) {
-        ASSERT_EQ(files[i].size, i);
-        ASSERT_EQ(comments[i].empty(), files[i].comment == nullptr) << "file " << i;
-        ASSERT_EQ(categories[i].empty(), files[i].category == nullptr) << "file " << i;
-        if (files[i].comment) {
-            ASSERT_EQ(std::string(files[i].comment), low7(comments[i])) << "file " << i;
+    ASSERT_GT(bytes.size(), RecordReader::READ_BLOCK);
+    for (bool through_pipe : {false, true}) {
+        SCOPED_TRACE(through_pipe ? "pipe" : "file");
+        if (through_pipe) {
+            const std::string pipe = fake.path("PIPE.DIR");
+            ::unlink(pipe.c_str());
+            ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+            std::thread writer([&] {
+                if (std::FILE* w = std::fopen(pipe.c_str(), "wb")) {
+                    std::fwrite(bytes.data(), 1, bytes.size(), w);
+                    std::fclose(w);
+                }
+            });
+            std::free(database_name);
+            database_name = strdup(pipe.c_str());
+            name_given = 1;
+            getfdk();
+            writer.join();
+        } else {
+            load(bytes);
         }
-        if (files[i].category) {
-            ASSERT_EQ(std::string(files[i].category), low7(categories[i])) << "file " << i;
+        ASSERT_EQ(nf, files_n);
+        ASSERT_EQ(ns, subdirs_n + 1);
+        for (unsigned i = 0; i < subdirs_n; ++i)
+            ASSERT_EQ(std::string(subdir_name[i + 1]), low7(paths[i])) << "subdirectory " << i + 1;
+        for (unsigned i = 0; i < files_n; ++i) {
+            ASSERT_EQ(files[i].size, i);
+            ASSERT_EQ(comments[i].empty(), files[i].comment == nullptr) << "file " << i;
+            ASSERT_EQ(categories[i].empty(), files[i].category == nullptr) << "file " << i;
+            if (files[i].comment) {
+                ASSERT_EQ(std::string(files[i].comment), low7(comments[i])) << "file " << i;
+            }
+            if (files[i].category) {
+                ASSERT_EQ(std::string(files[i].category), low7(categories[i])) << "file " << i;
+            }
         }
+        catalogue_free_string(subdir_name[1]);
+        subdir_name[1] = strdup("\\NEW");
+        catalogue_free_string(files[1].comment);
+        files[1].comment = strdup("replaced");
+        freefdk();
+        EXPECT_EQ(nf, 0u);
     }
-    catalogue_free_string(subdir_name[1]);
-    subdir_name[1] = strdup("\\NEW");
-    catalogue_free_string(files[1].comment);
-    files[1].comment = strdup("replaced");
-    freefdk();
-    EXPECT_EQ(nf, 0u);
 }
 
 TEST_F(LoaderTest, NameIsAskedForAndCompletedFromTheDefault)

@@ -330,10 +330,9 @@ void getfdk()
 
     Load ld;
     ld.file_size = host_file_size(f);
-    // The whole file kept in one block when its size is known; a file
-    // larger than any database can be is read block by block, and fails as
-    // it is read.
-    // When that block cannot be had, the file is read block by block too.
+    // The whole file kept in one block when its size is known. A file larger
+    // than any database can be is read block by block (and fails as it is
+    // read), and so is any file when that block cannot be had.
     Outcome outcome = OUT_OF_MEMORY;
     auto read_with = [&](RecordReader& in) {
         if (!in.ok())

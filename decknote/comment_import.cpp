@@ -238,6 +238,14 @@ void build_name_index()
     index_built = 1;
 }
 
+void release_name_index()
+{
+    delete[] import_detail::runs;
+    import_detail::runs = nullptr;
+    import_detail::run_mask = 0;
+    index_built = 0;
+}
+
 bool apply_line(const char* line, const ImportColumns& cols, const ImportRules& rules)
 {
     ImportCounts& n = import_counts;

@@ -134,6 +134,8 @@ extern uint16_t index_start[256];
 extern uint16_t index_end[256];
 // Sorts selection (all nf entries) and builds the index.
 void build_name_index();
+// Frees the index's table of runs (index_built is then 0).
+void release_name_index();
 // Calls found(file index) for every entry of this name and extension, in
 // sorted order, until it returns false. match_entries takes the fast way
 // through a bucket in order; scan_entries walks it as the index was

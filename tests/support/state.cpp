@@ -49,7 +49,7 @@ void reset_program_state()
     // Comment import.
     std::free(comment_file);
     comment_file = nullptr;
-    index_built = 0;
+    release_name_index();
     import_copy_fault = 0;
     import_counts = ImportCounts{};
 

@@ -39,7 +39,6 @@ int index_built = 0;
 int import_copy_fault = 0;
 
 namespace import_detail {
-bool bucket_in_order[256];
 Run* runs = nullptr;
 uint64_t run_mask = 0;
 }
@@ -168,10 +167,6 @@ void build_name_index()
 {
     using import_detail::NameKey;
     selection_count = nf;
-    sort_keys[0] = 1;
-    sort_keys[1] = 2;
-    sort_dirs[0] = sort_dirs[1] = 1;
-    sort_count = 2;
     std::vector<Keyed> keyed(nf);
     for (unsigned i = 0; i < nf; ++i) {
         keyed[i] = files[i].name[0] ? import_detail::make_key(files[i].name, files[i].ext) : NameKey{0, 0};
@@ -199,20 +194,16 @@ void build_name_index()
     }
     index_end[remembered] = static_cast<uint16_t>(nf);
 
-    // The lookup serves a bucket only where its entries stand in the order
-    // it compares by: entries without a name are not ordered by extension
-    // among themselves, and they are scanned. In a bucket in order the entries
-    // of one name and extension stand together: each such run goes into a
-    // table found by hashing its key.
+    // Entries without a name are not ordered by extension among themselves,
+    // and their bucket is walked. In every other bucket the entries stand in
+    // the order of their keys, so those of one name and extension stand
+    // together: each such run goes into a table found by hashing its key.
+    unsigned named = 0;  // entries without a name sort first, with key 0
+    while (named < nf && keyed[named].hi == 0)
+        ++named;
     unsigned run_count = 0;
-    for (int c = 0; c < 256; ++c) {
-        bool in_order = c != 0;
-        for (unsigned i = index_start[c]; in_order && i + 1 < index_end[c]; ++i)
-            in_order = !(keyed[i + 1] < keyed[i]);
-        import_detail::bucket_in_order[c] = in_order;
-        for (unsigned i = index_start[c]; in_order && i < index_end[c]; ++i)
-            run_count += i == index_start[c] || !(keyed[i] == keyed[i - 1]);
-    }
+    for (unsigned i = named; i < nf; ++i)
+        run_count += i == named || !(keyed[i] == keyed[i - 1]);
     using import_detail::runs;
     using import_detail::run_mask;
     delete[] runs;
@@ -221,19 +212,15 @@ void build_name_index()
         size *= 2;
     runs = new import_detail::Run[size]();
     run_mask = size - 1;
-    for (int c = 1; c < 256; ++c) {
-        if (!import_detail::bucket_in_order[c])
-            continue;
-        for (unsigned i = index_start[c]; i < index_end[c];) {
-            unsigned end = i + 1;
-            while (end < index_end[c] && keyed[end] == keyed[i])
-                ++end;
-            uint64_t slot = hash_key(keyed[i]) & run_mask;
-            while (runs[slot].end != 0)
-                slot = (slot + 1) & run_mask;
-            runs[slot] = {keyed[i], i, end};
-            i = end;
-        }
+    for (unsigned i = named; i < nf;) {
+        unsigned end = i + 1;
+        while (end < nf && keyed[end] == keyed[i])
+            ++end;
+        uint64_t slot = hash_key(keyed[i]) & run_mask;
+        while (runs[slot].end != 0)
+            slot = (slot + 1) & run_mask;
+        runs[slot] = {keyed[i], i, end};
+        i = end;
     }
     index_built = 1;
 }

@@ -138,7 +138,7 @@ void build_name_index();
 void release_name_index();
 // Calls found(file index) for every entry of this name and extension, in
 // sorted order, until it returns false. match_entries takes the fast way
-// through a bucket in order; scan_entries walks it as the index was
+// through a bucket of named entries; scan_entries walks it as the index was
 // designed to be walked. Both find the same entries.
 template <class F>
 void scan_entries(const char* name, const char* ext, F found);
@@ -186,8 +186,6 @@ inline int compare_key(const char* name, const char* ext, const FileRecord& e)
     int d = std::strcmp(name, e.name);
     return d != 0 ? d : std::strcmp(ext, e.ext);
 }
-extern bool bucket_in_order[256];
-
 // A name and extension as one number of 128 bits: the name's bytes, NULs
 // after it up to 9, the extension's bytes, NULs after it up to 4, read as a
 // big-endian number. Two keys compare as compare_key compares the strings.
@@ -242,14 +240,14 @@ void scan_entries(const char* name, const char* ext, F found)
 template <class F>
 void match_entries(const char* name, const char* ext, F found)
 {
-    const unsigned char c = static_cast<unsigned char>(name[0]);
-    if (!import_detail::bucket_in_order[c]) {
+    if (!name[0]) {
         scan_entries(name, ext, found);
         return;
     }
-    // In a bucket in order the scan skips a run of smaller entries, takes the
-    // equal ones and stops at the first larger: the equal ones stand
-    // together, and their run is looked up by its key.
+    // In a bucket of named entries, which stand in the order of their keys,
+    // the scan skips a run of smaller entries, takes the equal ones and stops
+    // at the first larger: the equal ones stand together, and their run is
+    // looked up by its key.
     const import_detail::Run* run = import_detail::find_run(import_detail::make_key(name, ext));
     if (!run)
         return;

@@ -87,13 +87,12 @@ char* heap_line(const unsigned char* s, std::size_t len)
 // read can have more; those strings, and the paths, are allocated one by
 // one.
 struct Strings {
-    bool in_place = false;
     char* next = nullptr;
     std::size_t left = 0;
 
-    void reserve(long file_size, unsigned files, bool release1)
+    void reserve(const RecordReader& in, long file_size, unsigned files, bool release1)
     {
-        if (in_place)
+        if (in.keeps_all())
             return;
         const long markers = release1 ? 1 : 2;
         const long fixed = static_cast<long>(files) * (FILE_STORED_BYTES + markers);
@@ -112,7 +111,7 @@ struct Strings {
     bool path(RecordReader& in, char** out)
     {
         std::size_t len = 0;
-        if (in_place) {
+        if (in.keeps_all()) {
             *out = in.line_in_place(RECORD_LINE, &len);
             return true;
         }
@@ -126,7 +125,7 @@ struct Strings {
     bool line(RecordReader& in, char** out)
     {
         std::size_t len = 0;
-        if (in_place) {
+        if (in.keeps_all()) {
             *out = in.line_in_place(RECORD_LINE, &len);
             return true;
         }
@@ -231,7 +230,7 @@ Outcome read_database(RecordReader& in, Load& ld)
     // file is final by then), which spares a second pass over the table;
     // from the first member that comes before its library file on, the
     // second pass does it.
-    ld.strings.reserve(ld.file_size, ld.cf, ld.release1);
+    ld.strings.reserve(in, ld.file_size, ld.cf, ld.release1);
     unsigned nested = ld.cf;          // the first member of a member found
     unsigned checked_below = ld.cf;   // the first file not checked as it was read
     for (unsigned i = 0; i < ld.cf; ++i) {
@@ -350,7 +349,6 @@ void getfdk()
             std::size_t size = 0;
             unsigned char* block = in.give_block(&size);
             catalogue_adopt_string_block(reinterpret_cast<char*>(block), size);
-            ld.strings.in_place = true;
         }
         read = read_with(in);
     }

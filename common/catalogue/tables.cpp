@@ -32,8 +32,8 @@ struct Block {
     std::size_t size;
 };
 std::vector<Block> blocks;
-std::size_t copy_used = 0;  // bytes taken in the last block by copies
-bool last_takes_copies = false;
+char* copy_next = nullptr;  // where the next copy goes in the last block
+std::size_t copy_left = 0;  // and the room left there
 constexpr std::size_t STRING_BLOCK = std::size_t{1} << 20;
 
 bool in_string_block(const char* s)
@@ -105,18 +105,19 @@ void catalogue_adopt_string_block(char* block, std::size_t bytes)
 char* catalogue_copy_string(const char* s)
 {
     const std::size_t len = std::strlen(s);
-    if (!last_takes_copies || blocks.back().size - copy_used < len + 1) {
+    if (copy_left < len + 1) {
         const std::size_t size = len + 1 > STRING_BLOCK ? len + 1 : STRING_BLOCK;
         char* block = static_cast<char*>(std::malloc(size));
         if (!block)
             return nullptr;
         blocks.push_back({block, size});
-        copy_used = 0;
-        last_takes_copies = true;
+        copy_next = block;
+        copy_left = size;
     }
-    char* p = blocks.back().start + copy_used;
+    char* p = copy_next;
     std::memcpy(p, s, len + 1);
-    copy_used += len + 1;
+    copy_next += len + 1;
+    copy_left -= len + 1;
     return p;
 }
 
@@ -125,8 +126,8 @@ void catalogue_release_string_block()
     for (const Block& b : blocks)
         std::free(b.start);
     blocks.clear();
-    copy_used = 0;
-    last_takes_copies = false;
+    copy_next = nullptr;
+    copy_left = 0;
 }
 
 void catalogue_free_string(char* s)

@@ -244,6 +244,10 @@ TEST_F(IndexTest, FastLookupFindsWhatTheScanFinds)
         for (unsigned i = 0; i < count; ++i)
             add(rng() % 10 == 0 ? "" : word(3).c_str(), exts[rng() % 6]);
         build_name_index();
+        sort_keys[0] = 1;
+        sort_keys[1] = 2;
+        sort_dirs[0] = sort_dirs[1] = 1;
+        sort_count = 2;
         std::vector<uint16_t> by_comparator(nf);
         for (unsigned i = 0; i < nf; ++i)
             by_comparator[i] = static_cast<uint16_t>(i);

@@ -15,6 +15,7 @@
 #include "deckscan/deckscan.h"
 #include "tests/deckscan/archive_builder.h"
 #include "tests/deckscan/tree.h"
+#include "tests/support/utc_zone.h"
 #include "tests/support/db_builder.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/run_program.h"
@@ -35,7 +36,7 @@ const int64_t T1993 = 740154608;  // 15 Jun 1993 14:30:08 UTC: 0x1ACF, 0x73C4
 
 struct Scene {
     FakeHost fake;
-    tree::Utc utc;
+    UtcZone utc;
     ConfigBuilder config_file;
 
     Scene()

@@ -13,6 +13,7 @@
 #include "deckscan/scan.h"
 #include "tests/deckscan/archive_builder.h"
 #include "tests/deckscan/tree.h"
+#include "tests/support/utc_zone.h"
 #include "tests/support/fake_host.h"
 
 namespace ab = archive_builder;
@@ -22,7 +23,7 @@ namespace {
 class Scan : public ::testing::Test {
 protected:
     FakeHost fake;
-    tree::Utc utc;
+    UtcZone utc;
     std::string root;
 
     void SetUp() override

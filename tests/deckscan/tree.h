@@ -34,29 +34,4 @@ inline void link(const std::string& target, const std::string& path)
         std::abort();
 }
 
-// TZ=UTC for the life of the object, so that file times are plain.
-class Utc {
-public:
-    Utc()
-    {
-        const char* tz = std::getenv("TZ");
-        had_ = tz != nullptr;
-        saved_ = tz ? tz : "";
-        setenv("TZ", "UTC0", 1);
-        tzset();
-    }
-    ~Utc()
-    {
-        if (had_)
-            setenv("TZ", saved_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had_;
-    std::string saved_;
-};
-
 }  // namespace tree
